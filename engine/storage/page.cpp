@@ -1,6 +1,7 @@
 #include "engine/storage/page.h"
 #include "engine/storage/storage_errors.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/exception.h"
@@ -38,37 +39,104 @@ void TDVXPage::AssignBuffer(const uint8_t* buffer, size_t size) {
   ownsBuffer_ = true;
 }
 
+size_t TDVXPageList::SlotOf(int32_t pageNo) const {
+  // Fibonacci hashing spreads the consecutive numbers of a walk.
+  return static_cast<size_t>((static_cast<uint32_t>(pageNo) * 0x9E3779B9u)) & (slots_.size() - 1);
+}
+
 TDVXPage* TDVXPageList::Find(int32_t pageNo) const {
-  auto it = index_.find(pageNo);
-  return it == index_.end() ? nullptr : it->second->get();
+  if (slots_.empty()) return nullptr;
+  for (size_t i = SlotOf(pageNo);; i = (i + 1) & (slots_.size() - 1)) {
+    TDVXPage* p = slots_[i];
+    if (!p) return nullptr;
+    if (p->pageNo_ == pageNo) return p;
+  }
+}
+
+void TDVXPageList::Grow() {
+  std::vector<TDVXPage*> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, nullptr);
+  for (TDVXPage* p : old)
+    if (p) IndexInsert(p);
+}
+
+void TDVXPageList::IndexInsert(TDVXPage* page) {
+  size_t i = SlotOf(page->pageNo_);
+  while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = page;
+}
+
+void TDVXPageList::IndexErase(TDVXPage* page) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = SlotOf(page->pageNo_);
+  while (slots_[i] != page) i = (i + 1) & mask;
+  // Shift back every later entry of the run whose home slot does not lie
+  // after the hole, so no search stops early at it.
+  for (size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+    size_t home = SlotOf(slots_[j]->pageNo_);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = nullptr;
+}
+
+void TDVXPageList::LinkAtEnd(TDVXPage* page) {
+  page->prev_ = tail_;
+  page->next_ = nullptr;
+  if (tail_)
+    tail_->next_ = page;
+  else
+    head_ = page;
+  tail_ = page;
+}
+
+void TDVXPageList::Unlink(TDVXPage* page) {
+  if (page->prev_)
+    page->prev_->next_ = page->next_;
+  else
+    head_ = page->next_;
+  if (page->next_)
+    page->next_->prev_ = page->prev_;
+  else
+    tail_ = page->prev_;
+  page->prev_ = page->next_ = nullptr;
 }
 
 void TDVXPageList::Append(std::unique_ptr<TDVXPage> page) {
-  page->list_ = this;
-  int32_t no = page->pageNo_;
-  items_.push_back(std::move(page));
-  index_[no] = std::prev(items_.end());
+  if ((size_ + 1) * 2 > slots_.size()) Grow();
+  TDVXPage* p = page.release();
+  p->list_ = this;
+  LinkAtEnd(p);
+  IndexInsert(p);
+  ++size_;
 }
 
 std::unique_ptr<TDVXPage> TDVXPageList::Take(TDVXPage* page) {
-  auto it = index_.find(page->pageNo_);
-  if (it == index_.end() || it->second->get() != page) return nullptr;
-  std::unique_ptr<TDVXPage> owned = std::move(*it->second);
-  items_.erase(it->second);
-  index_.erase(it);
-  owned->list_ = nullptr;
-  return owned;
+  if (!Contains(page)) return nullptr;
+  IndexErase(page);
+  Unlink(page);
+  --size_;
+  page->list_ = nullptr;
+  return std::unique_ptr<TDVXPage>(page);
 }
 
 void TDVXPageList::MoveToEnd(TDVXPage* page) {
-  auto it = index_.find(page->pageNo_);
-  if (it == index_.end() || it->second->get() != page) return;
-  items_.splice(items_.end(), items_, it->second);
+  if (!Contains(page) || page == tail_) return;
+  Unlink(page);
+  LinkAtEnd(page);
 }
 
 void TDVXPageList::Clear() {
-  items_.clear();
-  index_.clear();
+  for (TDVXPage* p = head_; p;) {
+    TDVXPage* next = p->next_;
+    delete p;
+    p = next;
+  }
+  head_ = tail_ = nullptr;
+  size_ = 0;
+  std::fill(slots_.begin(), slots_.end(), nullptr);
 }
 
 }  // namespace dvx

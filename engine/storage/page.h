@@ -8,9 +8,8 @@
 // above 0) is never discarded, so the pointer a caller holds stays valid
 // until its PutPage.
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/core/memory_manager.h"
 
@@ -80,29 +79,66 @@ class TDVXPage {
   int32_t sessionID_ = 0;
   int32_t stamp_ = 0;
   TDVXPageList* list_ = nullptr;
+  TDVXPage* prev_ = nullptr;
+  TDVXPage* next_ = nullptr;
 };
 
 // Owns its pages; keeps insertion order and finds a page by number.
+//
+// The order is a list threaded through the pages themselves and the index
+// an open-addressing table of page pointers (linear probing, removal by
+// shifting back), so appending, taking, finding and moving a page to the
+// end allocate nothing; only the table grows, when the list outgrows it.
 class TDVXPageList {
  public:
-  using Items = std::list<std::unique_ptr<TDVXPage>>;
+  class Iterator {
+   public:
+    explicit Iterator(TDVXPage* page) : page_(page) {}
+    TDVXPage* operator*() const { return page_; }
+    Iterator& operator++() {
+      page_ = page_->next_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return page_ != other.page_; }
+
+   private:
+    TDVXPage* page_;
+  };
+
+  TDVXPageList() = default;
+  TDVXPageList(const TDVXPageList&) = delete;
+  TDVXPageList& operator=(const TDVXPageList&) = delete;
+  ~TDVXPageList() { Clear(); }
 
   TDVXPage* Find(int32_t pageNo) const;
-  bool Contains(const TDVXPage* page) const { return page && Find(page->pageNo_) == page; }
+  bool Contains(const TDVXPage* page) const { return page && page->list_ == this; }
   void Append(std::unique_ptr<TDVXPage> page);
+  // Null when the page is not in this list.
   std::unique_ptr<TDVXPage> Take(TDVXPage* page);
-  // Moves a page of this list to its end (the most recently used place)
-  // without taking it out: no allocation, the index stays as it is.
+  // Moves a page of this list to its end (the most recently used place).
   void MoveToEnd(TDVXPage* page);
-  size_t Size() const { return items_.size(); }
-  bool Empty() const { return items_.empty(); }
-  Items& items() { return items_; }
-  const Items& items() const { return items_; }
+  size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  // Oldest first. A loop that takes pages out steps on before it takes.
+  TDVXPage* First() const { return head_; }
+  static TDVXPage* Next(const TDVXPage* page) { return page->next_; }
+  Iterator begin() const { return Iterator(head_); }
+  Iterator end() const { return Iterator(nullptr); }
   void Clear();
 
  private:
-  Items items_;
-  std::unordered_map<int32_t, Items::iterator> index_;
+  size_t SlotOf(int32_t pageNo) const;
+  void Unlink(TDVXPage* page);
+  void LinkAtEnd(TDVXPage* page);
+  void IndexInsert(TDVXPage* page);
+  void IndexErase(TDVXPage* page);
+  void Grow();
+
+  TDVXPage* head_ = nullptr;
+  TDVXPage* tail_ = nullptr;
+  size_t size_ = 0;
+  // Capacity a power of two, at most half full.
+  std::vector<TDVXPage*> slots_;
 };
 
 }  // namespace dvx

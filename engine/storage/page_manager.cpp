@@ -263,10 +263,9 @@ constexpr size_t kSpareFrames = 8;
 }
 
 void TDVXPageManager::TrimCleanList() {
-  auto& items = clean_.items();
-  for (auto it = items.begin(); it != items.end() && clean_.Size() > cacheCapacity_;) {
-    TDVXPage* p = it->get();
-    ++it;
+  for (TDVXPage* next = clean_.First(); next && clean_.Size() > cacheCapacity_;) {
+    TDVXPage* p = next;
+    next = TDVXPageList::Next(p);
     if (p->useCount_ != 0 || p->dirty_) continue;
     std::unique_ptr<TDVXPage> evicted = clean_.Take(p);
     // Only a frame of the page size the page owns itself can be read into
@@ -318,7 +317,7 @@ void TDVXPageManager::ApplyChanges(int32_t session) {
   if (!set) return;
   // Every check comes before the first write, so a refused commit changes
   // nothing.
-  for (auto& p : set->dirty.items()) {
+  for (TDVXPage* p : set->dirty) {
     if (!p->dirty_) throw EDVXException(kErrApplyNotDirty, "Page is not dirty, pageNo = %d", {p->pageNo_});
     if (p->useCount_ > 0)
       throw EDVXException(kErrApplyUsedPage, "Cannot remove used page, pageNo = %d, UseCount = %d",
@@ -337,8 +336,8 @@ void TDVXPageManager::ApplyChanges(int32_t session) {
     return;
   }
   std::vector<TDVXPage*> pages;
-  for (auto& p : set->dirty.items())
-    if (!set->removedSet.count(p->pageNo_)) pages.push_back(p.get());  // freed below; writing it is wasted
+  for (TDVXPage* p : set->dirty)
+    if (!set->removedSet.count(p->pageNo_)) pages.push_back(p);  // freed below; writing it is wasted
   const std::set<int32_t> added(set->added.begin(), set->added.end());
   ++generation_;
   int32_t stamp = BeginCommit(pages, added);
@@ -359,7 +358,7 @@ void TDVXPageManager::ApplyChanges(int32_t session) {
   // The commit holds: its pages become the clean copies and the pages it
   // took from the free space are its own.
   while (!set->dirty.Empty()) {
-    TDVXPage* p = set->dirty.items().front().get();
+    TDVXPage* p = set->dirty.First();
     DropCommittedCopy(p->pageNo_);
     auto owned = set->dirty.Take(p);
     owned->dirty_ = false;
@@ -397,14 +396,14 @@ void TDVXPageManager::CancelChanges(int32_t session) {
   TDVXLockGuard guard(lock_);
   TChangeSet* set = FindChangeSet(session);
   if (!set) return;
-  for (auto& p : set->dirty.items()) {
+  for (TDVXPage* p : set->dirty) {
     if (!p->dirty_) throw EDVXException(kErrCancelNotDirty, "Page is not dirty, pageNo = %d", {p->pageNo_});
     if (p->useCount_ > 0)
       throw EDVXException(kErrCancelUsedPage, "Cannot remove used page, pageNo = %d, UseCount = %d",
                           {p->pageNo_, p->useCount_});
   }
   ++generation_;
-  for (auto& p : set->dirty.items()) DropCommittedCopy(p->pageNo_);
+  for (TDVXPage* p : set->dirty) DropCommittedCopy(p->pageNo_);
   set->dirty.Clear();
   set->removed.clear();
   set->removedSet.clear();
@@ -440,10 +439,9 @@ void TDVXPageManager::DiscardAllPages() {
 
 void TDVXPageManager::DiscardCleanPages() {
   TDVXLockGuard guard(lock_);
-  auto& items = clean_.items();
-  for (auto it = items.begin(); it != items.end();) {
-    TDVXPage* p = it->get();
-    ++it;
+  for (TDVXPage* next = clean_.First(); next;) {
+    TDVXPage* p = next;
+    next = TDVXPageList::Next(p);
     if (p->useCount_ == 0 && !p->dirty_) clean_.Take(p);
   }
 }
