@@ -59,10 +59,10 @@ TDVXDataItemManager::TDirectory TDVXDataItemManager::CheckDirectory(TDVXPage& pa
   return directory;
 }
 
-int TDVXDataItemManager::FindItem(TDVXPage& page, const TDirectory& directory, uint16_t itemID, int& offset) const {
+int TDVXDataItemManager::FindItem(TDVXPage& page, int count, uint16_t itemID, int& offset) const {
   TDVXSmallDataView layout{page.Data(), dataSize_};
   offset = 0;
-  for (int i = 0; i < directory.count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (layout.ItemID(i) == itemID) return i;
     offset += layout.ItemSize(i);
   }
@@ -199,9 +199,17 @@ TDVXItemHeader TDVXDataItemManager::ReadItem(int32_t session, const TDVXRecordID
   const uint16_t type = CheckItemPage(*page.get(), kErrItemPageType);
   CheckInMap(session, reference);
   if (type == PageTypeIDTableDataSmall) {
-    TDirectory directory = CheckDirectory(*page.get());
+    // Items are read far more often than their pages change: the
+    // directory is checked once while the cached page stays as it is.
+    int count;
+    if (page->CheckedAs(pcItemDirectory)) {
+      count = TDVXSmallDataView{page->Data(), dataSize_}.ItemCount();
+    } else {
+      count = CheckDirectory(*page.get()).count;
+      page->SetCheckedAs(pcItemDirectory);
+    }
     int offset = 0;
-    int index = FindItem(*page.get(), directory, reference.itemNo, offset);
+    int index = FindItem(*page.get(), count, reference.itemNo, offset);
     if (index < 0)
       throw EDVXException(kErrItemNotFound, "Error loading record. TableName = %s, SessionID = %d, PageNo = %d, ItemNo = %d",
                           {table_.tableName, session, reference.pageNo, static_cast<int>(reference.itemNo)});
@@ -244,7 +252,7 @@ void TDVXDataItemManager::DeleteItem(int32_t session, const TDVXRecordID& refere
   if (CheckItemPage(*page.get(), kErrDeleteItemPageType) == PageTypeIDTableDataSmall) {
     TDirectory directory = CheckDirectory(*page.get());
     int offset = 0;
-    const int index = FindItem(*page.get(), directory, reference.itemNo, offset);
+    const int index = FindItem(*page.get(), directory.count, reference.itemNo, offset);
     if (index < 0) cannotDelete(directory.count);
     if (directory.count == 1) {
       page.Release();

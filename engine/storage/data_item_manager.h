@@ -50,7 +50,7 @@ class TDVXDataItemManager {
   uint16_t CheckItemPage(const TDVXPage& page, int32_t typeCode) const;
   TDirectory CheckDirectory(TDVXPage& page) const;
   // Directory index of `itemID`, -1 when absent; `offset` is the item's.
-  int FindItem(TDVXPage& page, const TDirectory& directory, uint16_t itemID, int& offset) const;
+  int FindItem(TDVXPage& page, int count, uint16_t itemID, int& offset) const;
   // The pages of a large item's chain, first page included, checked.
   std::vector<int32_t> LargeChain(int32_t session, int32_t firstPageNo, TDVXItemHeader& header);
   TDVXRecordID WriteLargeItem(int32_t session, TDVXTablePageKind kind, const TDVXItemHeader& header,

@@ -18,11 +18,13 @@ TDVXPage::TDVXPage(TDVXPageManager* owner, int pageSize, int headerSize)
 void TDVXPage::SetDirty() {
   if (owner_) owner_->NoteWrite(*this);
   dirty_ = true;
+  checked_ = pcNone;
 }
 
 void TDVXPage::BorrowBuffer(uint8_t* buffer) {
   if (!buffer) throw EDVXException(kErrNilPageBuffer, "Invalid page buffer. Buffer is Nil");
   ownBuffer_.reset();
+  checked_ = pcNone;
   buffer_ = buffer;
   bufferSize_ = static_cast<size_t>(pageSize_);
   ownsBuffer_ = false;
@@ -34,6 +36,7 @@ void TDVXPage::AssignBuffer(const uint8_t* buffer, size_t size) {
   TDVXBufferPtr fresh = AllocBuffer(size);
   std::memcpy(fresh.get(), buffer, size);
   ownBuffer_ = std::move(fresh);
+  checked_ = pcNone;
   buffer_ = ownBuffer_.get();
   bufferSize_ = size;
   ownsBuffer_ = true;

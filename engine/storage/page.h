@@ -18,6 +18,9 @@ namespace dvx {
 class TDVXPageManager;
 class TDVXPageList;
 
+// The layout checks a reader may remember on a page (TDVXPage::CheckedAs).
+enum TDVXPageCheck : uint8_t { pcNone = 0, pcItemDirectory = 1 };
+
 class TDVXPage {
  public:
   TDVXPage(TDVXPageManager* owner, int pageSize, int headerSize);
@@ -53,6 +56,17 @@ class TDVXPage {
   // The StateCounter value at which the buffer was read or last written.
   int32_t Stamp() const { return stamp_; }
   TDVXPageManager* Owner() const { return owner_; }
+  // A layout check that passed on a clean page holds until its bytes
+  // change, and they change only when the page is read again, restored,
+  // or marked Dirty: each of those forgets the check. So a reader checks
+  // a cached page once, not at every use. A Dirty page is checked every
+  // time, since its writer changes it through the pointer it holds. The
+  // check is remembered by kind, so a page checked as one layout is never
+  // trusted as another.
+  bool CheckedAs(TDVXPageCheck check) const { return !dirty_ && checked_ == check; }
+  void SetCheckedAs(TDVXPageCheck check) {
+    if (!dirty_) checked_ = check;
+  }
   bool OwnsBuffer() const { return ownsBuffer_; }
 
   // Points the page at a buffer that belongs to its page manager (pages of
@@ -75,6 +89,7 @@ class TDVXPage {
   size_t bufferSize_ = 0;
   bool ownsBuffer_ = true;
   bool dirty_ = false;
+  TDVXPageCheck checked_ = pcNone;
   int useCount_ = 0;
   int32_t sessionID_ = 0;
   int32_t stamp_ = 0;

@@ -226,7 +226,7 @@ void TDVXPageManager::RollbackToSavepoint(int32_t session) {
     // A page that left the cache was clean and unchanged: only clean,
     // unused pages are evicted.
     if (!p || (list != &set->dirty && list != &clean_)) continue;
-    std::memcpy(p->buffer_, image.bytes.data(), std::min(image.bytes.size(), p->bufferSize_));
+    std::memcpy(Frame(*p), image.bytes.data(), std::min(image.bytes.size(), p->bufferSize_));
     p->dirty_ = image.dirty;
     if (!image.dirty && list == &set->dirty) {
       DropCommittedCopy(no);
@@ -287,6 +287,7 @@ std::unique_ptr<TDVXPage> TDVXPageManager::FrameForRead(int32_t pageNo) {
     frame = std::move(spareFrames_.back());
     spareFrames_.pop_back();
     frame->dirty_ = false;
+    frame->checked_ = pcNone;
     frame->useCount_ = 0;
     frame->sessionID_ = 0;
     frame->stamp_ = 0;

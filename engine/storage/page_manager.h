@@ -178,7 +178,10 @@ class TDVXPageManager {
   // The frame of a page, for the page manager's own transfers (reading
   // it from its store, formatting a new page): no change of content a
   // savepoint must see.
-  static uint8_t* Frame(TDVXPage& page) { return page.buffer_; }
+  static uint8_t* Frame(TDVXPage& page) {
+    page.checked_ = pcNone;
+    return page.buffer_;
+  }
   void SetPageGeometry(int pageSize, int headerSize) {
     pageSize_ = pageSize;
     headerSize_ = headerSize;

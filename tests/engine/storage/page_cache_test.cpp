@@ -124,6 +124,61 @@ TEST_F(PageCacheTest, SharedManagerRereadsAPageAnotherCommitChanged) {
   a->PutPage(spared);
 }
 
+// A reader remembers a passed layout check on a cached page only while the
+// page's bytes stay as they were checked.
+TEST_F(PageCacheTest, ARememberedLayoutCheckIsForgottenWhenThePageCanHaveChanged) {
+  WithPages(1)->CloseDatabaseFile();
+  auto a = Open(false);
+  auto b = Open(false);
+  auto checkedPage = [&] {
+    TDVXPage* p = a->GetPage(1, 3);
+    p->SetCheckedAs(pcItemDirectory);
+    a->PutPage(p);
+  };
+  auto stillChecked = [&] {
+    TDVXPage* p = a->GetPage(1, 3);
+    const bool checked = p->CheckedAs(pcItemDirectory);
+    a->PutPage(p);
+    return checked;
+  };
+  checkedPage();
+  EXPECT_TRUE(stillChecked());
+  {
+    TDVXPage* p = a->GetPage(1, 3);
+    EXPECT_FALSE(p->CheckedAs(pcNone)) << "a check is remembered by kind";
+    a->PutPage(p);
+  }
+  // Another program's commit: the page is read again.
+  TDVXPage* other = b->GetPage(1, 3);
+  other->WritableData()[0] = 0xAB;
+  b->PutPage(other);
+  b->ApplyChanges(1);
+  EXPECT_FALSE(stillChecked());
+  // The reader's own change, committed or rolled back to a savepoint.
+  checkedPage();
+  TDVXPage* own = a->GetPage(1, 3);
+  EXPECT_TRUE(own->CheckedAs(pcItemDirectory));
+  own->WritableData()[1] = 1;
+  EXPECT_FALSE(own->CheckedAs(pcItemDirectory));
+  own->SetCheckedAs(pcItemDirectory);
+  EXPECT_FALSE(own->CheckedAs(pcItemDirectory)) << "a Dirty page is checked at every use";
+  a->PutPage(own);
+  a->ApplyChanges(1);
+  EXPECT_FALSE(stillChecked());
+  checkedPage();
+  a->BeginSavepoint(1);
+  own = a->GetPage(1, 3);
+  own->WritableData()[1] = 2;
+  a->PutPage(own);
+  a->RollbackToSavepoint(1);
+  EXPECT_FALSE(stillChecked());
+  a->CancelChanges(1);
+  // A frame the cache reuses for another page keeps nothing of the check.
+  checkedPage();
+  a->DiscardAllPages();
+  EXPECT_FALSE(stillChecked());
+}
+
 TEST_F(PageCacheTest, SharedManagerSeesPagesAnotherProcessAdded) {
   Create(512, 8)->CloseDatabaseFile();
   auto a = Open(false);
