@@ -6,6 +6,7 @@
 #include <unicode/uniset.h>
 #include <unicode/usetiter.h>
 
+#include <cstring>
 #include <memory>
 
 #include "engine/core/locale.h"
@@ -138,7 +139,23 @@ TAnsiCollation::TAnsiCollation(const icu::Collator& collator) {
       }
     }
   }
+  for (int b = 0; b < 256; ++b) {
+    if (handled_[static_cast<size_t>(b)]) continue;
+    if (unhandledCount_ < kFewUnhandled) unhandled_[static_cast<size_t>(unhandledCount_)] = static_cast<uint8_t>(b);
+    ++unhandledCount_;
+  }
   levels_ = levels;
+}
+
+bool TAnsiCollation::HoldsUnhandled(const uint8_t* s, size_t n) const {
+  if (unhandledCount_ <= kFewUnhandled) {
+    for (int i = 0; i < unhandledCount_; ++i)
+      if (n != 0 && std::memchr(s, unhandled_[static_cast<size_t>(i)], n)) return true;
+    return false;
+  }
+  unsigned handled = 1;
+  for (size_t i = 0; i < n; ++i) handled &= handled_[s[i]];
+  return !handled;
 }
 
 // The weights of one level of both strings, in order, the first difference
@@ -173,10 +190,7 @@ int TAnsiCollation::Compare(std::string_view a, std::string_view b) const {
   auto* x = reinterpret_cast<const uint8_t*>(a.data());
   auto* y = reinterpret_cast<const uint8_t*>(b.data());
   size_t nx = a.size(), ny = b.size();
-  unsigned handled = 1;
-  for (size_t i = 0; i < nx; ++i) handled &= handled_[x[i]];
-  for (size_t i = 0; i < ny; ++i) handled &= handled_[y[i]];
-  if (!handled) return kNotHandled;
+  if (HoldsUnhandled(x, nx) || HoldsUnhandled(y, ny)) return kNotHandled;
   // Handled bytes have the same elements wherever they stand, so a common
   // prefix adds the same weights to both sides at every level.
   size_t n = nx < ny ? nx : ny, p = 0;

@@ -76,8 +76,16 @@ class TAnsiCollation {
 
   static int CompareLevel(const TLevel& level, const uint8_t* a, size_t na, const uint8_t* b, size_t nb);
 
+  // Whether a string holds a byte that is not handled.
+  bool HoldsUnhandled(const uint8_t* s, size_t n) const;
+
   int levels_ = 0;
   std::array<uint8_t, 256> handled_{};
+  // The bytes not handled, when they are few (ICU's German collation has
+  // one); a search for each is quicker than a table look-up per byte.
+  static constexpr int kFewUnhandled = 4;
+  int unhandledCount_ = 0;
+  std::array<uint8_t, kFewUnhandled> unhandled_{};
   std::array<TLevel, 3> level_{};
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/coll.h>
+#include <unicode/tblcoll.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
@@ -324,6 +325,38 @@ TEST(AnsiCollation, OtherCollatorSettingsLeaveEverythingToIcu) {
   reordered->setReorderCodes(greekFirst, 1, status);
   ASSERT_TRUE(U_SUCCESS(status));
   EXPECT_FALSE(TAnsiCollation(*reordered).Enabled());
+}
+
+// Contractions and prefix contexts make their later characters depend on
+// what stands before them: those bytes are not handled, and text holding
+// them is left to ICU, however many there are.
+TEST(AnsiCollation, ContractionsOfATailoringGoToIcu) {
+  const std::pair<const char16_t*, std::string> tailorings[] = {
+      {u"&c<ch", "h"},                              // one later character
+      {u"&c<ch<cx<cy<cz<cq &k<l|m", "hxyzqm"},      // more than a few, and a prefix context
+  };
+  for (auto [rules, unhandled] : tailorings) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RuleBasedCollator collator(icu::UnicodeString(rules), status);
+    collator.setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    TAnsiCollation tables(collator);
+    ASSERT_TRUE(tables.Enabled());
+    for (char c : unhandled) EXPECT_FALSE(tables.Handles(static_cast<uint8_t>(c))) << c;
+    EXPECT_TRUE(tables.Handles('c'));
+    EXPECT_TRUE(tables.Handles('k'));
+    EXPECT_EQ(tables.Compare("Buch", "Bucx"), TAnsiCollation::kNotHandled);
+    TGermanKeys keys(5);
+    int handled = 0;
+    for (int n = 0; n < kPairs / 10; ++n) {
+      auto [a, b] = keys.Pair();
+      int fast = tables.Compare(a, b);
+      if (fast == TAnsiCollation::kNotHandled) continue;
+      ++handled;
+      ASSERT_EQ(fast, IcuCompare(collator, AnsiToWide(a), AnsiToWide(b))) << "[" << Hex(a) << "] vs [" << Hex(b) << "]";
+    }
+    EXPECT_GT(handled, kPairs / 100);
+  }
 }
 
 // The primary strength, which the engine does not use, follows ICU too.
