@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/ansi_collation.h"
 #include "engine/core/exception.h"
 
 namespace dvx {
@@ -26,6 +27,9 @@ constexpr char16_t kHigh1252[32] = {
 struct Collators {
   std::unique_ptr<icu::Collator> exact;
   std::unique_ptr<icu::Collator> ignoreCase;
+  // The same orders for 8-bit text, without ICU calls (ansi_collation.h).
+  std::unique_ptr<TAnsiCollation> exactAnsi;
+  std::unique_ptr<TAnsiCollation> ignoreCaseAnsi;
 
   Collators() {
     UErrorCode status = U_ZERO_ERROR;
@@ -36,6 +40,8 @@ struct Collators {
     ignoreCase.reset(exact->clone());
     ignoreCase->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
     if (U_FAILURE(status)) throw EDVXException(0, "Cannot configure the German collator");
+    exactAnsi = std::make_unique<TAnsiCollation>(*exact);
+    ignoreCaseAnsi = std::make_unique<TAnsiCollation>(*ignoreCase);
   }
 };
 
@@ -52,6 +58,16 @@ int Collate(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
                                      static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) throw EDVXException(0, "String collation failed");
   return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+// 8-bit strings the tables leave to ICU are widened on the stack when short.
+int CollateAnsiWithICU(std::string_view a, std::string_view b, bool ignoreCase) {
+  constexpr size_t kStackChars = 256;
+  if (a.size() > kStackChars || b.size() > kStackChars) return Collate(AnsiToWide(a), AnsiToWide(b), ignoreCase);
+  char16_t wa[kStackChars], wb[kStackChars];
+  for (size_t i = 0; i < a.size(); ++i) wa[i] = AnsiCharToWide(static_cast<uint8_t>(a[i]));
+  for (size_t i = 0; i < b.size(); ++i) wb[i] = AnsiCharToWide(static_cast<uint8_t>(b[i]));
+  return Collate(std::u16string_view(wa, a.size()), std::u16string_view(wb, b.size()), ignoreCase);
 }
 
 const char* const kLongMonths[12] = {"Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni",
@@ -144,7 +160,14 @@ std::string AnsiToUtf8(std::string_view text) { return WideToUtf8(AnsiToWide(tex
 std::string Utf8ToAnsi(std::string_view text) { return WideToAnsi(Utf8ToWide(text)); }
 
 int CompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
-  return Collate(AnsiToWide(a), AnsiToWide(b), ignoreCase);
+  const auto& c = TheCollators();
+  int r = (ignoreCase ? c.ignoreCaseAnsi : c.exactAnsi)->Compare(a, b);
+  return r != TAnsiCollation::kNotHandled ? r : CollateAnsiWithICU(a, b, ignoreCase);
+}
+
+const TAnsiCollation& AnsiCollationForTests(bool ignoreCase) {
+  const auto& c = TheCollators();
+  return ignoreCase ? *c.ignoreCaseAnsi : *c.exactAnsi;
 }
 
 int CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase) {

@@ -14,6 +14,8 @@
 
 namespace dvx {
 
+class TAnsiCollation;
+
 // --- Windows-1252 -----------------------------------------------------------
 // Every byte maps to one UTF-16 unit; the five bytes the code page leaves
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same
@@ -36,6 +38,9 @@ int CompareAnsi(std::string_view a, std::string_view b, bool ignoreCase = false)
 int CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase = false);
 int CompareAnsiZ(const char* a, const char* b, bool ignoreCase = false);
 int CompareWideZ(const char16_t* a, const char16_t* b, bool ignoreCase = false);
+// The tables with which CompareAnsi orders 8-bit text without ICU, for the
+// tests that hold them against ICU.
+const TAnsiCollation& AnsiCollationForTests(bool ignoreCase);
 
 // --- Casing ------------------------------------------------------------------
 // Character by character, so lengths never change (ß stays ß); a character

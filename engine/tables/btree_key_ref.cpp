@@ -23,17 +23,11 @@ int Order(const uint8_t* a, const uint8_t* b) {
 }
 
 // 8-bit strings: the same collation as the field comparison, without its
-// two heap copies for the keys an index compares all the time (short
-// strings are widened on the stack).
+// copies of the keys an index compares all the time.
 int CompareAnsiSlots(const uint8_t* a, const uint8_t* b, int32_t size, bool ignoreCase) {
-  constexpr int32_t kStackChars = 256;
   std::string_view x = AnsiSlotChars(a, size), y = AnsiSlotChars(b, size);
   if (x == y) return 0;
-  if (x.size() > kStackChars || y.size() > kStackChars) return CompareAnsi(x, y, ignoreCase);
-  char16_t wx[kStackChars], wy[kStackChars];
-  for (size_t i = 0; i < x.size(); ++i) wx[i] = AnsiCharToWide(static_cast<uint8_t>(x[i]));
-  for (size_t i = 0; i < y.size(); ++i) wy[i] = AnsiCharToWide(static_cast<uint8_t>(y[i]));
-  return CompareWide(std::u16string_view(wx, x.size()), std::u16string_view(wy, y.size()), ignoreCase);
+  return CompareAnsi(x, y, ignoreCase);
 }
 
 int CompareValues(const TDVXBTreeKeyColumn& c, const uint8_t* a, const uint8_t* b) {
