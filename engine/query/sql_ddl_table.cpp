@@ -676,7 +676,7 @@ void TDVXDDLAlterTable::Run() {
   try {
     RebuildTable(session, tableName_, fields, indexes, constraints);
   } catch (const EDVXException& e) {
-    throw EDVXException(kErrRestructure, "Restructure table error: '%s'", {e.Message()});
+    throw EDVXException(kErrSqlRestructure, "Restructure table error: '%s'", {e.Message()});
   }
 }
 

@@ -18,13 +18,8 @@
 #include "app/fendra_program.h"
 #include "tests/app/built_databases.h"
 #include "tests/app/window_driver.h"
+#include "tests/app/qstring_printer.h"
 
-// Failed comparisons of texts show the texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace fendra::testing {
 

@@ -21,7 +21,7 @@ using dvxtest::ReadAll;
 using dvxtest::RunDvx;
 using dvxtest::WriteAll;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class DvxJournalTest : public dvxtest::TDvxTempDirTest {
  protected:
@@ -73,8 +73,8 @@ class DvxJournalTest : public dvxtest::TDvxTempDirTest {
 TEST_F(DvxJournalTest, KilledWritersLeaveFilesThatRecoverAndHoldEveryReportedCommit) {
   auto run = RunDvx("crashtest " + file_ + " --kills 25 --seed 11");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(Has(run.out, "25 kills")) << run.out;
-  EXPECT_TRUE(Has(run.out, " 0 failures")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "25 kills")) << run.out;
+  EXPECT_TRUE(Contains(run.out, " 0 failures")) << run.out;
   auto check = RunDvx("check " + file_);
   EXPECT_EQ(check.status, 0) << check.out;
 }
@@ -82,7 +82,7 @@ TEST_F(DvxJournalTest, KilledWritersLeaveFilesThatRecoverAndHoldEveryReportedCom
 TEST_F(DvxJournalTest, KilledWritersOfAnEncryptedFileRecoverToo) {
   auto run = RunDvx("crashtest " + file_ + " --kills 8 --seed 5 --cipher Blowfish --password pw");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(Has(run.out, " 0 failures")) << run.out;
+  EXPECT_TRUE(Contains(run.out, " 0 failures")) << run.out;
 }
 
 TEST_F(DvxJournalTest, AnAbandonedCommitIsRefusedReadOnlyAndUndoneByAWriter) {
@@ -91,18 +91,18 @@ TEST_F(DvxJournalTest, AnAbandonedCommitIsRefusedReadOnlyAndUndoneByAWriter) {
   for (const char* command : {"info ", "check ", "pages "}) {
     auto refused = RunDvx(command + file_);
     EXPECT_EQ(refused.status, 1) << command << refused.out;
-    EXPECT_TRUE(Has(refused.out, "needs recovery")) << refused.out;
+    EXPECT_TRUE(Contains(refused.out, "needs recovery")) << refused.out;
   }
   dvx::TDVXDiskDatabaseStorage reader(file_, {3, 1});
   dvx::TDVXCryptoInfo crypto;
   EXPECT_THAT([&] { reader.OpenDatabase(true, false, crypto); }, ThrowsDvx(10488));
   auto recovered = RunDvx("recover " + file_);
   EXPECT_EQ(recovered.status, 0) << recovered.out;
-  EXPECT_TRUE(Has(recovered.out, "Recovered")) << recovered.out;
+  EXPECT_TRUE(Contains(recovered.out, "Recovered")) << recovered.out;
   EXPECT_EQ(RunDvx("recover " + file_).out, "Nothing to recover\n");
   auto info = RunDvx("info " + file_);
-  EXPECT_TRUE(Has(info.out, "Journal:          none")) << info.out;
-  EXPECT_TRUE(Has(info.out, "  Herbs: ")) << info.out;
+  EXPECT_TRUE(Contains(info.out, "Journal:          none")) << info.out;
+  EXPECT_TRUE(Contains(info.out, "  Herbs: ")) << info.out;
   EXPECT_EQ(RunDvx("check " + file_).status, 0);
   // Everything but the StateCounter, which the playback raised, is as before.
   auto after = ReadAll(file_);
@@ -166,10 +166,10 @@ TEST_F(DvxJournalTest, UnownedPagesAreReportedAndReclaimed) {
   }
   auto check = RunDvx("check " + file_);
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_TRUE(Has(check.out, "unowned pages: 3 marked in use without an owner")) << check.out;
+  EXPECT_TRUE(Contains(check.out, "unowned pages: 3 marked in use without an owner")) << check.out;
   auto reclaim = RunDvx("check " + file_ + " --reclaim");
   EXPECT_EQ(reclaim.status, 0) << reclaim.out;
-  EXPECT_TRUE(Has(reclaim.out, "reclaimed: 3 page(s) freed")) << reclaim.out;
+  EXPECT_TRUE(Contains(reclaim.out, "reclaimed: 3 page(s) freed")) << reclaim.out;
   EXPECT_EQ(RunDvx("check " + file_).out.find("unowned"), std::string::npos);
 }
 
@@ -189,8 +189,8 @@ TEST_F(DvxJournalTest, ReclaimRefusesWhileTablesMayOwnIndexPages) {
   }
   auto reclaim = RunDvx("check " + file_ + " --reclaim");
   EXPECT_EQ(reclaim.status, 1) << reclaim.out;
-  EXPECT_TRUE(Has(reclaim.out, "not reclaimed: table 'Indexed' has indexes")) << reclaim.out;
-  EXPECT_TRUE(Has(RunDvx("check " + file_).out, "unowned pages: 1")) << "nothing was freed";
+  EXPECT_TRUE(Contains(reclaim.out, "not reclaimed: table 'Indexed' has indexes")) << reclaim.out;
+  EXPECT_TRUE(Contains(RunDvx("check " + file_).out, "unowned pages: 1")) << "nothing was freed";
 }
 
 TEST_F(DvxJournalTest, CreateOnAFileInUseChangesNothing) {
@@ -202,7 +202,7 @@ TEST_F(DvxJournalTest, CreateOnAFileInUseChangesNothing) {
   const auto bytes = ReadAll(file_);
   auto refused = RunDvx("create " + file_ + " --force");
   EXPECT_EQ(refused.status, 1) << refused.out;
-  EXPECT_TRUE(Has(refused.out, "in use by another program - Native error: 30361")) << refused.out;
+  EXPECT_TRUE(Contains(refused.out, "in use by another program - Native error: 30361")) << refused.out;
   EXPECT_EQ(ReadAll(file_), bytes);
   EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Live"});
 }

@@ -16,10 +16,8 @@
 #include "engine/components/field.h"
 #include "engine/core/stream.h"
 #include "tests/support/memory_dataset.h"
+#include "tests/app/qstring_printer.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace fendra::testing {
 

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "app/richtext/rtf_reader.h"
+#include "tests/app/qstring_printer.h"
 
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace fendra::testing {
 

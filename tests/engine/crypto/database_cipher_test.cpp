@@ -135,7 +135,7 @@ TEST_P(DatabaseCipherTest, AnotherKeyCannotReadThePage) {
   EXPECT_NE(Encrypt(other, 298, page_), cipher);
 }
 
-std::vector<TCase> AllCases() {
+std::vector<TCase> AllCipherCases() {
   std::vector<TCase> cases;
   for (int a = 1; a <= kCryptoAlgorithmLast; ++a)
     for (int m = 0; m <= kCryptoModeLast; ++m)
@@ -143,7 +143,7 @@ std::vector<TCase> AllCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAlgorithmsAndModes, DatabaseCipherTest, ::testing::ValuesIn(AllCases()),
+INSTANTIATE_TEST_SUITE_P(AllAlgorithmsAndModes, DatabaseCipherTest, ::testing::ValuesIn(AllCipherCases()),
                          [](const ::testing::TestParamInfo<TCase>& info) {
                            return "a" + std::to_string(info.param.algorithm) + "_m" +
                                   std::to_string(info.param.mode);

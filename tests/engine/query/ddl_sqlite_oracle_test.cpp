@@ -14,10 +14,6 @@
 namespace dvx::test {
 namespace {
 
-struct TPair {
-  std::string ours;
-  std::string lite;
-};
 
 class DdlOracle : public TQueryFixture {
  protected:

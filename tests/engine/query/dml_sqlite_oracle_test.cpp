@@ -20,10 +20,6 @@
 namespace dvx::test {
 namespace {
 
-struct TPair {
-  std::string ours;
-  std::string lite;
-};
 
 class DmlGenerator {
  public:

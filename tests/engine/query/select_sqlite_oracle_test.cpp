@@ -25,10 +25,6 @@
 namespace dvx::test {
 namespace {
 
-struct TPair {
-  std::string ours;
-  std::string lite;
-};
 
 struct TTable {
   std::string name;

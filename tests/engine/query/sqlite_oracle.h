@@ -10,6 +10,12 @@
 
 namespace dvx::test {
 
+// One statement or expression in both dialects: ours and SQLite's.
+struct TPair {
+  std::string ours;
+  std::string lite;
+};
+
 class TSQLiteOracle {
  public:
   TSQLiteOracle() { sqlite3_open(":memory:", &db_); }

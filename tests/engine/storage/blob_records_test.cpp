@@ -10,7 +10,7 @@
 namespace dvx::test {
 namespace {
 
-enum { kId, kName, kNote, kText, kPicture, kPacked };
+enum { kBlobFieldId, kBlobFieldName, kBlobFieldNote, kBlobFieldText, kBlobFieldPicture, kBlobFieldPacked };
 
 class BlobRecords : public TTableStorageFixture {
  protected:
@@ -30,13 +30,13 @@ class BlobRecords : public TTableStorageFixture {
   }
   std::vector<uint8_t> Full(int32_t id) {
     std::vector<uint8_t> r = NewRecord();
-    SetInt(r, kId, id);
-    SetText(r, kName, "Arnica " + std::to_string(id));
+    SetInt(r, kBlobFieldId, id);
+    SetText(r, kBlobFieldName, "Arnica " + std::to_string(id));
     const char16_t* note = u"Prellung";
-    SetFieldData(kNote, fields_, &note, r.data());
-    SetBlob(r, kText, Rtf(id));
-    SetBlob(r, kPicture, Png(id));
-    SetText(r, kPacked, std::string(2500, static_cast<char>('a' + id % 26)));
+    SetFieldData(kBlobFieldNote, fields_, &note, r.data());
+    SetBlob(r, kBlobFieldText, Rtf(id));
+    SetBlob(r, kBlobFieldPicture, Png(id));
+    SetText(r, kBlobFieldPacked, std::string(2500, static_cast<char>('a' + id % 26)));
     return r;
   }
   static std::vector<uint8_t> Rtf(int32_t id) {
@@ -79,26 +79,26 @@ TEST_F(BlobRecords, EveryKindOfValueComesBackAfterCommitAndReopen) {
   Reopen();
   for (int32_t i = 1; i <= 3; ++i) {
     std::vector<uint8_t> r = Read(ids[static_cast<size_t>(i - 1)]);
-    EXPECT_EQ(i, GetInt(r, kId));
-    EXPECT_EQ("Arnica " + std::to_string(i), GetText(r, kName));
+    EXPECT_EQ(i, GetInt(r, kBlobFieldId));
+    EXPECT_EQ("Arnica " + std::to_string(i), GetText(r, kBlobFieldName));
     const char16_t* note = nullptr;
-    ASSERT_TRUE(GetFieldData(kNote, fields_, &note, r.data()));
+    ASSERT_TRUE(GetFieldData(kBlobFieldNote, fields_, &note, r.data()));
     EXPECT_EQ(0, std::memcmp(note, u"Prellung", 18));
-    EXPECT_EQ(Rtf(i), GetBlob(r, kText));
-    EXPECT_EQ(Png(i), GetBlob(r, kPicture));
-    EXPECT_EQ(std::string(2500, static_cast<char>('a' + i)), GetText(r, kPacked));
-    EXPECT_EQ(kBlobSlotCurrent, BlobSlotMarker(r.data() + fields_.Items(kText)->MemoryOffset()));
+    EXPECT_EQ(Rtf(i), GetBlob(r, kBlobFieldText));
+    EXPECT_EQ(Png(i), GetBlob(r, kBlobFieldPicture));
+    EXPECT_EQ(std::string(2500, static_cast<char>('a' + i)), GetText(r, kBlobFieldPacked));
+    EXPECT_EQ(kBlobSlotCurrent, BlobSlotMarker(r.data() + fields_.Items(kBlobFieldText)->MemoryOffset()));
   }
   ExpectClean();
 }
 
 TEST_F(BlobRecords, AnAbcStringIsAnItemOfFourBytes) {
   std::vector<uint8_t> r = NewRecord();
-  SetText(r, kName, "abc");
+  SetText(r, kBlobFieldName, "abc");
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   Commit();
   std::vector<uint8_t> data;
-  TDVXItemHeader header = Item(Reference(id, kName), &data);
+  TDVXItemHeader header = Item(Reference(id, kBlobFieldName), &data);
   EXPECT_EQ(-1, header.word0);
   EXPECT_EQ(4u, header.uncompressedSize);
   EXPECT_EQ(4u, header.storedSize);
@@ -109,14 +109,14 @@ TEST_F(BlobRecords, ItemsKeepTheirCompressedFormsAndBlockCounts) {
   std::vector<uint8_t> r = Full(4);
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   Commit();
-  TDVXItemHeader packed = Item(Reference(id, kPacked));
+  TDVXItemHeader packed = Item(Reference(id, kBlobFieldPacked));
   EXPECT_EQ(2501u, packed.uncompressedSize);
   EXPECT_LT(packed.storedSize, 100u);
-  TDVXItemHeader text = Item(Reference(id, kText));
+  TDVXItemHeader text = Item(Reference(id, kBlobFieldText));
   EXPECT_EQ(Rtf(4).size(), text.uncompressedSize);
   EXPECT_EQ((Rtf(4).size() + 999) / 1000, static_cast<size_t>(text.word0));  // BlockCount
   std::vector<uint8_t> stored;
-  TDVXItemHeader picture = Item(Reference(id, kPicture), &stored);
+  TDVXItemHeader picture = Item(Reference(id, kBlobFieldPicture), &stored);
   EXPECT_EQ(0, picture.word0);
   EXPECT_EQ(Png(4), stored);  // a picture's bytes as they are
 }
@@ -125,24 +125,24 @@ TEST_F(BlobRecords, UpdatesKeepUnchangedBlobsAndFreeWhatTheyReplace) {
   std::vector<uint8_t> r = Full(5);
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   Commit();
-  const TDVXRecordID text = Reference(id, kText), picture = Reference(id, kPicture);
+  const TDVXRecordID text = Reference(id, kBlobFieldText), picture = Reference(id, kBlobFieldPicture);
   std::vector<uint8_t> read = Read(id);
-  SetInt(read, kId, 50);
+  SetInt(read, kBlobFieldId, 50);
   rm_->UpdateRecord(read.data(), id, session_);
   Commit();
-  EXPECT_EQ(text, Reference(id, kText));
-  EXPECT_EQ(picture, Reference(id, kPicture));
-  EXPECT_EQ("Arnica 5", GetText(Read(id), kName));
+  EXPECT_EQ(text, Reference(id, kBlobFieldText));
+  EXPECT_EQ(picture, Reference(id, kBlobFieldPicture));
+  EXPECT_EQ("Arnica 5", GetText(Read(id), kBlobFieldName));
   ExpectClean();
   // A new value and a NULL: both old items go.
-  SetBlob(read, kText, Rtf(99));
-  SetFieldData(kPicture, fields_, nullptr, read.data());
+  SetBlob(read, kBlobFieldText, Rtf(99));
+  SetFieldData(kBlobFieldPicture, fields_, nullptr, read.data());
   rm_->UpdateRecord(read.data(), id, session_);
   Commit();
-  EXPECT_NE(text, Reference(id, kText));
+  EXPECT_NE(text, Reference(id, kBlobFieldText));
   std::vector<uint8_t> back = Read(id);
-  EXPECT_EQ(Rtf(99), GetBlob(back, kText));
-  EXPECT_TRUE(IsNull(kPicture, back.data()));
+  EXPECT_EQ(Rtf(99), GetBlob(back, kBlobFieldText));
+  EXPECT_TRUE(IsNull(kBlobFieldPicture, back.data()));
   EXPECT_THAT([&] { Item(picture); }, ThrowsDvx());
   ExpectClean();
 }
@@ -153,32 +153,32 @@ TEST_F(BlobRecords, UpdatesKeepUnchangedStringsAndFreeWhatTheyReplace) {
   std::vector<uint8_t> r = Full(6);
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   Commit();
-  const TDVXRecordID name = Reference(id, kName), note = Reference(id, kNote), packed = Reference(id, kPacked);
+  const TDVXRecordID name = Reference(id, kBlobFieldName), note = Reference(id, kBlobFieldNote), packed = Reference(id, kBlobFieldPacked);
   std::vector<uint8_t> read = Read(id);
-  SetInt(read, kId, 60);
+  SetInt(read, kBlobFieldId, 60);
   rm_->UpdateRecord(read.data(), id, session_);
   Commit();
-  EXPECT_EQ(name, Reference(id, kName));
-  EXPECT_EQ(note, Reference(id, kNote));
-  EXPECT_EQ(packed, Reference(id, kPacked));
+  EXPECT_EQ(name, Reference(id, kBlobFieldName));
+  EXPECT_EQ(note, Reference(id, kBlobFieldNote));
+  EXPECT_EQ(packed, Reference(id, kBlobFieldPacked));
   ExpectClean();
   // One character more, one less, another at the end: each stored again.
-  SetText(read, kName, "Arnica 66");
-  SetText(read, kPacked, std::string(2499, 'g'));
+  SetText(read, kBlobFieldName, "Arnica 66");
+  SetText(read, kBlobFieldPacked, std::string(2499, 'g'));
   const char16_t* other = u"Prellunh";
-  SetFieldData(kNote, fields_, &other, read.data());
+  SetFieldData(kBlobFieldNote, fields_, &other, read.data());
   rm_->UpdateRecord(read.data(), id, session_);
   Commit();
-  EXPECT_NE(name, Reference(id, kName));
-  EXPECT_NE(note, Reference(id, kNote));
-  EXPECT_NE(packed, Reference(id, kPacked));
+  EXPECT_NE(name, Reference(id, kBlobFieldName));
+  EXPECT_NE(note, Reference(id, kBlobFieldNote));
+  EXPECT_NE(packed, Reference(id, kBlobFieldPacked));
   for (const TDVXRecordID& freed : {name, note, packed}) EXPECT_THAT([&] { Item(freed); }, ThrowsDvx());
   const std::vector<uint8_t> back = Read(id);
-  EXPECT_EQ("Arnica 66", GetText(back, kName));
-  EXPECT_EQ(std::string(2499, 'g'), GetText(back, kPacked));
-  EXPECT_EQ(60, GetInt(back, kId));
+  EXPECT_EQ("Arnica 66", GetText(back, kBlobFieldName));
+  EXPECT_EQ(std::string(2499, 'g'), GetText(back, kBlobFieldPacked));
+  EXPECT_EQ(60, GetInt(back, kBlobFieldId));
   Reopen();
-  EXPECT_EQ("Arnica 66", GetText(Read(id), kName));
+  EXPECT_EQ("Arnica 66", GetText(Read(id), kBlobFieldName));
   ExpectClean();
 }
 
@@ -205,14 +205,14 @@ TEST_F(BlobRecords, ABufferCopiedFromAnotherRecordGetsItemsOfItsOwn) {
   std::vector<uint8_t> copy = Read(a);
   TDVXRecordID b = rm_->InsertRecord(copy.data(), session_);
   Commit();
-  EXPECT_NE(Reference(a, kText), Reference(b, kText));
+  EXPECT_NE(Reference(a, kBlobFieldText), Reference(b, kBlobFieldText));
   rm_->DeleteRecord(a, session_);
   Commit();
-  EXPECT_EQ(Rtf(6), GetBlob(Read(b), kText));
+  EXPECT_EQ(Rtf(6), GetBlob(Read(b), kBlobFieldText));
   // The copy's slot names the new item, so updating it keeps that item.
   rm_->UpdateRecord(copy.data(), b, session_);
   Commit();
-  EXPECT_EQ(Png(6), GetBlob(Read(b), kPicture));
+  EXPECT_EQ(Png(6), GetBlob(Read(b), kBlobFieldPicture));
   ExpectClean();
 }
 
@@ -221,34 +221,34 @@ TEST_F(BlobRecords, PendingBlocksAreGivenBackByEveryWrite) {
   std::vector<uint8_t> r = Full(7);
   EXPECT_EQ(before + 2, PendingBlobCount());
   // A value stored and then its field set NULL by the bare flag.
-  SetNull(true, kPicture, r.data());
+  SetNull(true, kBlobFieldPicture, r.data());
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   EXPECT_EQ(before, PendingBlobCount());
-  SetBlob(r, kPicture, Png(1));
+  SetBlob(r, kBlobFieldPicture, Png(1));
   rm_->UpdateRecord(r.data(), id, session_);
   EXPECT_EQ(before, PendingBlobCount());
-  EXPECT_EQ(Png(1), GetBlob(Read(id), kPicture));
+  EXPECT_EQ(Png(1), GetBlob(Read(id), kBlobFieldPicture));
 }
 
 TEST_F(BlobRecords, AFailedInsertLeavesTheBufferAndTheFileAsTheyWere) {
   Commit();
   std::vector<uint8_t> r = Full(8);
-  fields_.Items(kPacked)->SetBlobCompressionAlgorithm(caBZIP);
-  fields_.Items(kPacked)->SetBlobCompressionMode(0);
+  fields_.Items(kBlobFieldPacked)->SetBlobCompressionAlgorithm(caBZIP);
+  fields_.Items(kBlobFieldPacked)->SetBlobCompressionMode(0);
   EXPECT_THAT([&] { rm_->InsertRecord(r.data(), session_); }, ThrowsDvx(10085));
   Cancel();
-  EXPECT_EQ(kBlobSlotPending, BlobSlotMarker(r.data() + fields_.Items(kText)->MemoryOffset()));
-  fields_.Items(kPacked)->SetBlobCompressionAlgorithm(caZLIB);
-  fields_.Items(kPacked)->SetBlobCompressionMode(9);
+  EXPECT_EQ(kBlobSlotPending, BlobSlotMarker(r.data() + fields_.Items(kBlobFieldText)->MemoryOffset()));
+  fields_.Items(kBlobFieldPacked)->SetBlobCompressionAlgorithm(caZLIB);
+  fields_.Items(kBlobFieldPacked)->SetBlobCompressionMode(9);
   EXPECT_EQ(0, rm_->RecordCount(session_));
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   Commit();
-  EXPECT_EQ(Rtf(8), GetBlob(Read(id), kText));
+  EXPECT_EQ(Rtf(8), GetBlob(Read(id), kBlobFieldText));
   ExpectClean();
 }
 
 TEST_F(BlobRecords, BlobSettingsThatCannotWorkAreRefused) {
-  TDVXFieldDef* text = fields_.Items(kText);
+  TDVXFieldDef* text = fields_.Items(kBlobFieldText);
   text->SetBlobCompressionAlgorithm(caBZIP);
   text->SetBlobCompressionMode(0);
   TDVXBlobValueStream stream(*text);
@@ -261,11 +261,11 @@ TEST_F(BlobRecords, BlobSettingsThatCannotWorkAreRefused) {
 TEST_F(BlobRecords, LargeValuesReadThroughATemporaryFile) {
   std::vector<uint8_t> r = NewRecord();
   const std::vector<uint8_t> big = Pattern(300000, 3);
-  SetBlob(r, kPicture, big);
+  SetBlob(r, kBlobFieldPicture, big);
   TDVXRecordID id = rm_->InsertRecord(r.data(), session_);
   Commit();
   std::vector<uint8_t> back = Read(id);
-  auto stream = rm_->OpenBlob(session_, kPicture, back.data(), 100000);
+  auto stream = rm_->OpenBlob(session_, kBlobFieldPicture, back.data(), 100000);
   EXPECT_TRUE(stream->Storage().InFile());
   std::vector<uint8_t> value(static_cast<size_t>(stream->Size()));
   stream->ReadBuffer(value.data(), value.size(), 0);
@@ -278,12 +278,12 @@ class DamagedStrings : public BlobRecords {
   void SetUp() override {
     BlobRecords::SetUp();
     std::vector<uint8_t> r = NewRecord();
-    SetInt(r, kId, 1);
-    SetText(r, kName, "Belladonna");
+    SetInt(r, kBlobFieldId, 1);
+    SetText(r, kBlobFieldName, "Belladonna");
     id_ = rm_->InsertRecord(r.data(), session_);
     Commit();
     // The item now claims a string longer than the field's slot.
-    const TDVXRecordID item = Reference(id_, kName);
+    const TDVXRecordID item = Reference(id_, kBlobFieldName);
     std::vector<uint8_t> page = FilePage(item.pageNo);
     WriteI32(page, kPageHeaderSize + 4, 500);
     WriteFilePage(item.pageNo, page);
@@ -310,8 +310,8 @@ TEST_F(DamagedStrings, AStringLongerThanItsSlotFailsTheRead) {
 TEST_F(DamagedStrings, WhileRepairingTheStringBecomesNull) {
   rm_->SetRepairing(true);
   std::vector<uint8_t> r = Read(id_);
-  EXPECT_TRUE(IsNull(kName, r.data()));
-  EXPECT_EQ(1, GetInt(r, kId));
+  EXPECT_TRUE(IsNull(kBlobFieldName, r.data()));
+  EXPECT_EQ(1, GetInt(r, kBlobFieldId));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-enum { kId, kName, kPicture };
+enum { kCheckedFieldId, kCheckedFieldName, kCheckedFieldPicture };
 
 class RecordChecks : public TTableStorageFixture {
  protected:
@@ -27,9 +27,9 @@ class RecordChecks : public TTableStorageFixture {
     CreateTable();
     for (int32_t i = 0; i < 30; ++i) {
       std::vector<uint8_t> r = NewRecord();
-      SetInt(r, kId, i);
-      SetText(r, kName, "Remedy " + std::to_string(i));
-      if (i % 3 == 0) SetBlob(r, kPicture, Pattern(i == 0 ? 9000 : 200, static_cast<uint32_t>(i)));
+      SetInt(r, kCheckedFieldId, i);
+      SetText(r, kCheckedFieldName, "Remedy " + std::to_string(i));
+      if (i % 3 == 0) SetBlob(r, kCheckedFieldPicture, Pattern(i == 0 ? 9000 : 200, static_cast<uint32_t>(i)));
       ids_.push_back(rm_->InsertRecord(r.data(), session_));
     }
     Commit();
@@ -72,7 +72,7 @@ TEST_F(RecordChecks, ARecordCountOtherThanThePagesIsReported) {
 }
 
 TEST_F(RecordChecks, AReferenceToAMissingItemAndTheItemNoLongerNamedAreReported) {
-  Damage(ids_[4].pageNo, [&](std::vector<uint8_t>& p) { WriteU16(p, FieldAt(ids_[4], kName) + 4, 77); });
+  Damage(ids_[4].pageNo, [&](std::vector<uint8_t>& p) { WriteU16(p, FieldAt(ids_[4], kCheckedFieldName) + 4, 77); });
   std::vector<std::string> problems = CheckFile();
   EXPECT_THAT(problems, Mentions("field Name -> item"));
   EXPECT_THAT(problems, Mentions("is named by no record"));
@@ -80,15 +80,15 @@ TEST_F(RecordChecks, AReferenceToAMissingItemAndTheItemNoLongerNamedAreReported)
 
 TEST_F(RecordChecks, TwoReferencesToOneItemAreReported) {
   Damage(ids_[5].pageNo, [&](std::vector<uint8_t>& p) {
-    std::copy_n(p.begin() + static_cast<ptrdiff_t>(FieldAt(ids_[4], kName)), 6,
-                p.begin() + static_cast<ptrdiff_t>(FieldAt(ids_[5], kName)));
+    std::copy_n(p.begin() + static_cast<ptrdiff_t>(FieldAt(ids_[4], kCheckedFieldName)), 6,
+                p.begin() + static_cast<ptrdiff_t>(FieldAt(ids_[5], kCheckedFieldName)));
   });
   EXPECT_THAT(CheckFile(), Mentions("is named by more than one reference"));
 }
 
 TEST_F(RecordChecks, ADirectoryOutsideItsPageAndAWrongFreeSpaceAreReported) {
   std::vector<uint8_t> page = FilePage(ids_[0].pageNo);
-  const TDVXRecordID name = TDVXRecordID::Decode(page.data() + FieldAt(ids_[0], kName));
+  const TDVXRecordID name = TDVXRecordID::Decode(page.data() + FieldAt(ids_[0], kCheckedFieldName));
   const size_t end = static_cast<size_t>(PM().PageSize());
   Damage(name.pageNo, [&](std::vector<uint8_t>& p) { WriteU16(p, end - 4, 4000); });
   EXPECT_THAT(CheckFile(), Mentions("lies outside the page's items"));
@@ -96,7 +96,7 @@ TEST_F(RecordChecks, ADirectoryOutsideItsPageAndAWrongFreeSpaceAreReported) {
 
 TEST_F(RecordChecks, APageValueOtherThanTheFreeSpaceIsReported) {
   std::vector<uint8_t> page = FilePage(ids_[0].pageNo);
-  const TDVXRecordID name = TDVXRecordID::Decode(page.data() + FieldAt(ids_[0], kName));
+  const TDVXRecordID name = TDVXRecordID::Decode(page.data() + FieldAt(ids_[0], kCheckedFieldName));
   const int coverage = rm_->Maps().Coverage();
   const int32_t pfs = rm_->Maps().Entries()[static_cast<size_t>(name.pageNo / coverage)].pfsPageNo;
   Damage(pfs, [&](std::vector<uint8_t>& p) { WriteU16(p, kPageHeaderSize + 2 * static_cast<size_t>(name.pageNo % coverage), 5); });
@@ -104,7 +104,7 @@ TEST_F(RecordChecks, APageValueOtherThanTheFreeSpaceIsReported) {
 }
 
 TEST_F(RecordChecks, ABrokenLargeItemChainIsReported) {
-  const TDVXRecordID picture = TDVXRecordID::Decode(FilePage(ids_[0].pageNo).data() + FieldAt(ids_[0], kPicture));
+  const TDVXRecordID picture = TDVXRecordID::Decode(FilePage(ids_[0].pageNo).data() + FieldAt(ids_[0], kCheckedFieldPicture));
   Damage(picture.pageNo, [&](std::vector<uint8_t>& p) { WriteI32(p, 10, -1); });
   std::vector<std::string> problems = CheckFile();
   EXPECT_THAT(problems, Mentions("its chain has 1 pages, not 3"));

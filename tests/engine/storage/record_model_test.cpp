@@ -14,7 +14,7 @@
 namespace dvx::test {
 namespace {
 
-enum { kId, kName, kText, kPicture, kCode };
+enum { kFieldId, kFieldName, kFieldText, kFieldPicture, kFieldCode };
 
 struct TModelRecord {
   int32_t id = 0;
@@ -61,29 +61,29 @@ class RecordModel : public TTableStorageFixture {
   // Fills `buffer` from the model; BLOBs are stored as new pending values
   // unless `keepBlobs` (then the buffer's current references stay).
   void Fill(std::vector<uint8_t>& buffer, const TModelRecord& m, bool keepBlobs) {
-    SetInt(buffer, kId, m.id);
-    SetText(buffer, kName, m.name);
-    SetText(buffer, kCode, m.code);
+    SetInt(buffer, kFieldId, m.id);
+    SetText(buffer, kFieldName, m.name);
+    SetText(buffer, kFieldCode, m.code);
     if (keepBlobs) return;
     if (m.text)
-      SetBlob(buffer, kText, *m.text);
+      SetBlob(buffer, kFieldText, *m.text);
     else
-      SetFieldData(kText, fields_, nullptr, buffer.data());
+      SetFieldData(kFieldText, fields_, nullptr, buffer.data());
     if (m.picture)
-      SetBlob(buffer, kPicture, *m.picture);
+      SetBlob(buffer, kFieldPicture, *m.picture);
     else
-      SetFieldData(kPicture, fields_, nullptr, buffer.data());
+      SetFieldData(kFieldPicture, fields_, nullptr, buffer.data());
   }
 
   void ExpectRecord(const TDVXRecordID& id, const TModelRecord& m) {
     std::vector<uint8_t> r = Read(id);
-    ASSERT_EQ(m.id, GetInt(r, kId));
-    ASSERT_EQ(m.name, GetText(r, kName));
-    ASSERT_EQ(m.code, GetText(r, kCode));
-    ASSERT_EQ(m.text.has_value(), !IsNull(kText, r.data()));
-    if (m.text) ASSERT_EQ(*m.text, GetBlob(r, kText));
-    ASSERT_EQ(m.picture.has_value(), !IsNull(kPicture, r.data()));
-    if (m.picture) ASSERT_EQ(*m.picture, GetBlob(r, kPicture));
+    ASSERT_EQ(m.id, GetInt(r, kFieldId));
+    ASSERT_EQ(m.name, GetText(r, kFieldName));
+    ASSERT_EQ(m.code, GetText(r, kFieldCode));
+    ASSERT_EQ(m.text.has_value(), !IsNull(kFieldText, r.data()));
+    if (m.text) ASSERT_EQ(*m.text, GetBlob(r, kFieldText));
+    ASSERT_EQ(m.picture.has_value(), !IsNull(kFieldPicture, r.data()));
+    if (m.picture) ASSERT_EQ(*m.picture, GetBlob(r, kFieldPicture));
   }
 
   void ExpectModel(const TModel& model, bool everyRecord) {

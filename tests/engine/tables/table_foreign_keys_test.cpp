@@ -11,7 +11,7 @@
 namespace dvx::test {
 namespace {
 
-using Row = std::vector<std::optional<int32_t>>;
+using KeyRow = std::vector<std::optional<int32_t>>;
 using testing::DvxCodeOf;
 
 // Integer tables, each with its first field as primary key:
@@ -59,15 +59,15 @@ class ForeignKeyTest : public TTableFixture {
   }
   void CloseAll() { cursors_.clear(); }
 
-  TDVXCursorResult Put(const std::string& table, const Row& row) {
+  TDVXCursorResult Put(const std::string& table, const KeyRow& row) {
     TDVXLocalCursor& c = C(table);
     c.NewRecord();
     for (size_t i = 0; i < row.size(); ++i)
       SetFieldData(static_cast<int>(i), c.Fields(), row[i] ? &*row[i] : nullptr, c.Record());
     return c.InsertRecord();
   }
-  static Row Read(TDVXLocalCursor& c) {
-    Row row;
+  static KeyRow Read(TDVXLocalCursor& c) {
+    KeyRow row;
     for (int i = 0; i < c.Fields().Count(); ++i) {
       int32_t v = 0;
       row.push_back(GetFieldData(i, c.Fields(), &v, c.Record()) ? std::optional<int32_t>(v) : std::nullopt);
@@ -93,8 +93,8 @@ class ForeignKeyTest : public TTableFixture {
     SetFieldData(field, c.Fields(), value ? &*value : nullptr, c.Record());
     return c.Post(false);
   }
-  std::vector<Row> Rows(const std::string& table) {
-    std::vector<Row> rows;
+  std::vector<KeyRow> Rows(const std::string& table) {
+    std::vector<KeyRow> rows;
     TDVXLocalCursor& c = C(table);
     c.SetCurrentIndex("");
     c.First();
@@ -102,8 +102,8 @@ class ForeignKeyTest : public TTableFixture {
     std::sort(rows.begin(), rows.end());
     return rows;
   }
-  std::map<std::string, std::vector<Row>> All() {
-    std::map<std::string, std::vector<Row>> all;
+  std::map<std::string, std::vector<KeyRow>> All() {
+    std::map<std::string, std::vector<KeyRow>> all;
     for (const char* t : {"Parents", "Children", "Grand", "Keys2", "Refs2"}) all[t] = Rows(t);
     return all;
   }
@@ -141,7 +141,7 @@ class ForeignKeyTest : public TTableFixture {
   std::map<std::string, std::unique_ptr<TDVXLocalCursor>> cursors_;
 };
 
-Row R(std::initializer_list<std::optional<int32_t>> values) { return Row(values); }
+KeyRow R(std::initializer_list<std::optional<int32_t>> values) { return KeyRow(values); }
 
 // --- the referenced-row check --------------------------------------------------
 
@@ -154,7 +154,7 @@ TEST_F(ForeignKeyTest, ARowWithoutItsReferencedRowIsRefused) {
   EXPECT_THAT(Put("Children", R({3, std::nullopt})), Succeeded());
   // An update to a missing key is refused the same way and changes nothing.
   EXPECT_THAT(Change("Children", 1, 1, 9), ResultIs(-2, HasSubstr("Constraint foreign key 'FK_Child' violated")));
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({1, 1}), R({3, std::nullopt})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({1, 1}), R({3, std::nullopt})}));
 }
 
 TEST_F(ForeignKeyTest, MatchTypesDecideWhichNullsAreChecked) {
@@ -222,7 +222,7 @@ TEST_F(ForeignKeyTest, CallersMaySkipTheReferencedRowCheck) {
   AddKey("Children", Key("FK_Child", "Parents", {"ParentId"}));
   TDVXLocalCursor& c = C("Children");
   c.NewRecord();
-  Row row = R({1, 42});
+  KeyRow row = R({1, 42});
   for (int i = 0; i < 2; ++i) SetFieldData(i, c.Fields(), &*row[static_cast<size_t>(i)], c.Record());
   EXPECT_THAT([&] { c.Table().CheckConstraints(c, true, c.Record(), nullptr); }, ThrowsDvx(11420));
   EXPECT_NO_THROW(c.Table().CheckConstraints(c, true, c.Record(), nullptr, true));
@@ -329,12 +329,12 @@ TEST_F(ForeignKeyActionTest, RestrictRefusesTheDelete) {
 TEST_F(ForeignKeyActionTest, CascadeDeletesOverThreeLevels) {
   Chain(raCascade, raRestrict, raCascade, raRestrict);
   ASSERT_THAT(Remove("Parents", 1), Succeeded());
-  EXPECT_EQ(Rows("Parents"), (std::vector<Row>{R({2, 200})}));
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({21, 2})}));
-  EXPECT_EQ(Rows("Grand"), (std::vector<Row>{R({211, 21})}));
+  EXPECT_EQ(Rows("Parents"), (std::vector<KeyRow>{R({2, 200})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({21, 2})}));
+  EXPECT_EQ(Rows("Grand"), (std::vector<KeyRow>{R({211, 21})}));
   ExpectAllConsistent();
   ReopenDatabase();
-  EXPECT_EQ(Rows("Grand"), (std::vector<Row>{R({211, 21})}));
+  EXPECT_EQ(Rows("Grand"), (std::vector<KeyRow>{R({211, 21})}));
 }
 
 TEST_F(ForeignKeyActionTest, SetNullAndSetDefaultOnDelete) {
@@ -346,13 +346,13 @@ TEST_F(ForeignKeyActionTest, SetNullAndSetDefaultOnDelete) {
   ASSERT_THAT(Put("Keys2", R({1, 5})), Succeeded());
   ASSERT_THAT(Put("Refs2", R({1, 1, 5})), Succeeded());
   ASSERT_THAT(Remove("Parents", 1), Succeeded());
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({11, 0})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({11, 0})}));
   ASSERT_THAT(Remove("Keys2", 1), Succeeded());
-  EXPECT_EQ(Rows("Refs2"), (std::vector<Row>{R({1, std::nullopt, std::nullopt})}));
+  EXPECT_EQ(Rows("Refs2"), (std::vector<KeyRow>{R({1, std::nullopt, std::nullopt})}));
   // A default that names no row is refused like any other reference.
   ASSERT_THAT(Put("Children", R({12, 0})), Succeeded());
   EXPECT_THAT(Remove("Parents", 0), ResultIs(-3, HasSubstr("Constraint foreign key 'FK_Child' violated")));
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({11, 0}), R({12, 0})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({11, 0}), R({12, 0})}));
 }
 
 TEST_F(ForeignKeyActionTest, SetDefaultWithoutDefaultMakesTheColumnNull) {
@@ -360,7 +360,7 @@ TEST_F(ForeignKeyActionTest, SetDefaultWithoutDefaultMakesTheColumnNull) {
   ASSERT_THAT(Put("Keys2", R({1, 5})), Succeeded());
   ASSERT_THAT(Put("Refs2", R({1, 1, 5})), Succeeded());
   ASSERT_THAT(Remove("Keys2", 1), Succeeded());
-  EXPECT_EQ(Rows("Refs2"), (std::vector<Row>{R({1, std::nullopt, std::nullopt})}));
+  EXPECT_EQ(Rows("Refs2"), (std::vector<KeyRow>{R({1, std::nullopt, std::nullopt})}));
 }
 
 TEST_F(ForeignKeyActionTest, AViolationDeepInACascadeLeavesEveryTableUnchanged) {
@@ -417,7 +417,7 @@ TEST_F(ForeignKeyActionTest, DeleteAllAndUpdateAllKeepToTheCursorsSet) {
   });
   c.Table().DeleteAll(c);
   c.SetRecordFilter(nullptr);
-  EXPECT_EQ(Rows("Parents"), (std::vector<Row>{R({3, 7}), R({4, 0}), R({5, 7}), R({6, 0})}));
+  EXPECT_EQ(Rows("Parents"), (std::vector<KeyRow>{R({3, 7}), R({4, 0}), R({5, 7}), R({6, 0})}));
   ExpectConsistent("Parents");
 }
 
@@ -427,7 +427,7 @@ TEST_F(ForeignKeyActionTest, OnlyAChangedKeyConcernsTheReferencingRows) {
   Chain(raRestrict, raRestrict, raRestrict, raRestrict);
   EXPECT_THAT(Change("Parents", 1, 1, 999), Succeeded());  // Name only
   EXPECT_THAT(Change("Parents", 1, 0, 5), ResultIs(-2, "Error updating record: Cannot update record(s) in table 'Parents' - constraint foreign key 'FK_Child' in " "table 'Children' violated"));
-  EXPECT_EQ(Rows("Parents"), (std::vector<Row>{R({1, 999}), R({2, 200})}));
+  EXPECT_EQ(Rows("Parents"), (std::vector<KeyRow>{R({1, 999}), R({2, 200})}));
 }
 
 TEST_F(ForeignKeyActionTest, CascadeUpdatesOverThreeLevels) {
@@ -443,9 +443,9 @@ TEST_F(ForeignKeyActionTest, CascadeUpdatesOverThreeLevels) {
   ASSERT_THAT(Put("Grand", R({11, 1})), Succeeded());
   ASSERT_THAT(Put("Grand", R({20, 2})), Succeeded());
   ASSERT_THAT(Change("Parents", 1, 0, 7), Succeeded());
-  EXPECT_EQ(Rows("Parents"), (std::vector<Row>{R({2, 200}), R({7, 100})}));
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({2, std::nullopt}), R({7, std::nullopt})}));
-  EXPECT_EQ(Rows("Grand"), (std::vector<Row>{R({10, 7}), R({11, 7}), R({20, 2})}));
+  EXPECT_EQ(Rows("Parents"), (std::vector<KeyRow>{R({2, 200}), R({7, 100})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({2, std::nullopt}), R({7, std::nullopt})}));
+  EXPECT_EQ(Rows("Grand"), (std::vector<KeyRow>{R({10, 7}), R({11, 7}), R({20, 2})}));
   ExpectAllConsistent();
 }
 
@@ -458,9 +458,9 @@ TEST_F(ForeignKeyActionTest, SetNullAndSetDefaultOnUpdate) {
   ASSERT_THAT(Put("Keys2", R({1, 5})), Succeeded());
   ASSERT_THAT(Put("Refs2", R({1, 1, 5})), Succeeded());
   ASSERT_THAT(Change("Parents", 1, 0, 4), Succeeded());
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({11, 0})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({11, 0})}));
   ASSERT_THAT(Change("Keys2", 1, 1, 6), Succeeded());
-  EXPECT_EQ(Rows("Refs2"), (std::vector<Row>{R({1, std::nullopt, std::nullopt})}));
+  EXPECT_EQ(Rows("Refs2"), (std::vector<KeyRow>{R({1, std::nullopt, std::nullopt})}));
 }
 
 TEST_F(ForeignKeyActionTest, AViolationDeepInAnUpdateCascadeLeavesEveryTableUnchanged) {
@@ -512,7 +512,7 @@ TEST_F(ForeignKeyActionTest, ACycleOfCascadesEnds) {
   ASSERT_THAT(Change("Children", 4, 1, 5), Succeeded());
   ASSERT_THAT(Change("Children", 1, 0, 10), Succeeded());  // 2 follows to 10
   EXPECT_EQ(Rows("Children"),
-            (std::vector<Row>{R({2, 10}), R({3, 2}), R({4, 5}), R({5, 4}), R({10, std::nullopt})}));
+            (std::vector<KeyRow>{R({2, 10}), R({3, 2}), R({4, 5}), R({5, 4}), R({10, std::nullopt})}));
   ASSERT_THAT(Remove("Children", 10), Succeeded());
   ASSERT_THAT(Remove("Children", 4), Succeeded());
   EXPECT_TRUE(Rows("Children").empty());
@@ -606,7 +606,7 @@ TEST_F(ForeignKeyActionTest, RenamedTablesKeepTheirForeignKeysWorking) {
   ASSERT_THAT(Remove("Grand", 111), Succeeded());
   ASSERT_THAT(Remove("Grand", 121), Succeeded());
   ASSERT_THAT(Remove("Eltern", 1), Succeeded());  // the cascade finds the children
-  EXPECT_EQ(Rows("Children"), (std::vector<Row>{R({21, 2}), R({77, 2})}));
+  EXPECT_EQ(Rows("Children"), (std::vector<KeyRow>{R({21, 2}), R({77, 2})}));
 }
 
 TEST_F(ForeignKeyActionTest, ASelfReferenceFollowsTheRenamedTable) {
@@ -697,7 +697,7 @@ TEST_F(ForeignKeyActionTest, RandomChangesMatchAModelOfTheActions) {
       grand.erase(g);
     }
   }
-  std::vector<Row> expected;
+  std::vector<KeyRow> expected;
   for (auto& [c, p] : children) expected.push_back(R({c, p}));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Rows("Children"), expected);
