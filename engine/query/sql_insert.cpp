@@ -127,6 +127,13 @@ void TDVXSQLInsert::Execute(bool /*open*/, bool& readOnly, bool /*requestLive*/)
   }
 }
 
+bool TDVXSQLInsert::ParameterConstants(std::vector<TDVXExprNodeConst*>& out) const {
+  if (select_) return false;
+  for (const auto& value : values_)
+    if (!value->ParameterConstants(out)) return false;
+  return true;
+}
+
 void TDVXSQLInsert::InsertValues(TDVXLocalCursor& cursor) {
   const TDVXFieldDefs& defs = cursor.Fields();
   std::vector<int> targets;
