@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sql/expr_services.h"
 #include "engine/sql/lexer.h"
@@ -17,6 +18,7 @@
 namespace dvx {
 
 class TDVXAO;
+class TDVXExprNodeConst;
 class TDVXLocalCursor;
 class TDVXQuerySessions;
 
@@ -46,6 +48,11 @@ class TDVXSQLCommand {
   // The statement's rows, standing before the first; null when it has none.
   virtual TDVXLocalCursor* GetResultCursor() { return nullptr; }
   int32_t RowsAffected() const { return rowsAffected_; }
+  // Whether the next run of the same text may run this command again with
+  // new parameter values put into its constants instead of parsing anew
+  // (the processor keeps it then); adds those constants to `out`. Only
+  // commands that keep nothing of a run but their parse say yes.
+  virtual bool ParameterConstants(std::vector<TDVXExprNodeConst*>& /*out*/) const { return false; }
 
  protected:
   TDVXLexer& lexer_;

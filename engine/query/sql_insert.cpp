@@ -13,6 +13,7 @@
 #include "engine/schema/field_def.h"
 #include "engine/sql/expression.h"
 #include "engine/sql/sql_errors.h"
+#include "engine/tables/cursor_change_walk.h"
 #include "engine/tables/local_cursor.h"
 #include "engine/tables/local_session.h"
 #include "engine/tables/table_operation.h"
@@ -127,6 +128,13 @@ void TDVXSQLInsert::Execute(bool /*open*/, bool& readOnly, bool /*requestLive*/)
   }
 }
 
+bool TDVXSQLInsert::ParameterConstants(std::vector<TDVXExprNodeConst*>& out) const {
+  if (select_) return false;
+  for (const auto& value : values_)
+    if (!value->ParameterConstants(out)) return false;
+  return true;
+}
+
 void TDVXSQLInsert::InsertValues(TDVXLocalCursor& cursor) {
   const TDVXFieldDefs& defs = cursor.Fields();
   std::vector<int> targets;
@@ -187,6 +195,8 @@ void TDVXSQLInsert::InsertRows(TDVXLocalCursor& cursor) {
       targets.push_back(defs.FindByName(link.displayName.empty() ? link.fieldName : link.displayName));
     }
   }
+  // One table lock and read bracket for all the rows (cursor_change_walk.h).
+  TDVXCursorChangeWalk changes(cursor);
   TDVXOperationScope statement(cursor.Session());
   statement.Touch(cursor.Table());
   std::string log;

@@ -31,6 +31,9 @@ class TDVXSQLInsert : public TDVXSQLCommand {
 
   void Parse() override;
   void Execute(bool open, bool& readOnly, bool requestLive) override;
+  // VALUES: each run opens the table and maps the columns anew, so only
+  // the values' constants change between runs.
+  bool ParameterConstants(std::vector<TDVXExprNodeConst*>& out) const override;
 
  private:
   void InsertValues(TDVXLocalCursor& cursor);

@@ -12,6 +12,7 @@
 #include "engine/query/sql_union.h"
 #include "engine/query/sql_update.h"
 #include "engine/query/unexpected_end.h"
+#include "engine/sql/expr_node_const.h"
 #include "engine/sql/lexer.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/tables/local_cursor.h"
@@ -106,14 +107,85 @@ std::unique_ptr<TDVXSQLCommand> TDVXLocalSQLProcessor::Dispatch(TDVXLexer& lexer
   return command;
 }
 
+// The kept command runs again only when nothing its parse depended on has
+// changed since:
+//  - the same text, under the same settings (database, session, in-memory,
+//    live request, record events);
+//  - its last run ended without error (a failed run drops it);
+//  - every parameter the text names became a constant the command can
+//    reach (none went into a subquery, whose rows are kept once it ran, or
+//    into a value the parse looked into), and each such parameter has now
+//    the type and nullness it had then: the parse takes a parameter as a
+//    date, a logical value or a number/string by its type, and NULL apart.
+// The command keeps nothing of the tables: each run opens its table and
+// finds its fields anew, so a table altered, dropped and created again,
+// or an index dropped, between runs is met as a fresh parse meets it.
+// Anything else parses the text afresh.
+bool TDVXLocalSQLProcessor::RunKept() {
+  if (!kept_ || !command_ || !lexer_ || kept_->sql != sql_) return false;
+  const TDVXSQLSettings& was = kept_->settings;
+  if (was.databaseName != settings_.databaseName || was.sessionName != settings_.sessionName ||
+      was.inMemory != settings_.inMemory || was.requestLive != settings_.requestLive || was.events != settings_.events)
+    return false;
+  for (const TKeptBinding& binding : kept_->bindings) {
+    const TDVXSQLParam* param = params_.FindParam(binding.constant->Parameter());
+    if (!param || param->DataType() != binding.dataType || param->IsNull() != binding.null) return false;
+  }
+  for (const TKeptBinding& binding : kept_->bindings)
+    binding.constant->Rebind(*params_.FindParam(binding.constant->Parameter()));
+  result_.reset();
+  readOnly_ = true;
+  rowsAffected_ = 0;
+  try {
+    bool readOnly = true;
+    command_->Execute(true, readOnly, settings_.requestLive);
+  } catch (...) {
+    kept_.reset();
+    throw;
+  }
+  rowsAffected_ = command_->RowsAffected();
+  if (observer_) observer_(*command_);
+  return true;
+}
+
+size_t TDVXLocalSQLProcessor::ParameterTokens() {
+  size_t parameters = 0;
+  TToken token;
+  const int at = lexer_->GetPosition();
+  for (int i = 0; i < lexer_->TokenCount(); ++i)
+    if (lexer_->SetPosition(i, token) && token.kind == tkParameter) ++parameters;
+  lexer_->SetPosition(at, token);
+  return parameters;
+}
+
+void TDVXLocalSQLProcessor::Keep(size_t parameters) {
+  std::vector<TDVXExprNodeConst*> constants;
+  if (!command_->ParameterConstants(constants)) return;
+  if (parameters != constants.size()) return;
+  TKept kept{sql_, settings_, {}};
+  for (TDVXExprNodeConst* constant : constants) {
+    const TDVXSQLParam* param = params_.FindParam(constant->Parameter());
+    if (!param) return;
+    kept.bindings.push_back({constant, param->DataType(), param->IsNull()});
+  }
+  kept_ = std::move(kept);
+}
+
 TDVXLocalCursor* TDVXLocalSQLProcessor::Execute(bool open) {
+  if (RunKept()) return nullptr;
+  kept_.reset();
   command_.reset();
   result_.reset();
   lexer_ = std::make_unique<TDVXLexer>(sql_, &params_);
   readOnly_ = true;
   rowsAffected_ = 0;
+  int statements = 0;
+  size_t parameters = 0;
   while (lexer_->NextStatement()) {
+    ++statements;
     command_.reset();
+    // The statement's tokens are gone once the next is asked for.
+    if (statements == 1) parameters = ParameterTokens();
     command_ = Dispatch(*lexer_);
     bool readOnly = true;
     command_->Execute(open, readOnly, settings_.requestLive);
@@ -127,6 +199,7 @@ TDVXLocalCursor* TDVXLocalSQLProcessor::Execute(bool open) {
     }
     if (observer_) observer_(result_ && !command_ ? *result_ : *command_);
   }
+  if (statements == 1 && command_ && !result_) Keep(parameters);
   return result_ ? result_->GetResultCursor() : nullptr;
 }
 
@@ -136,6 +209,7 @@ std::unique_ptr<TDVXLocalCursor> TDVXLocalSQLProcessor::TakeResultCursor() {
 }
 
 std::unique_ptr<TDVXAO> TDVXLocalSQLProcessor::ExecuteToRows() {
+  kept_.reset();
   command_.reset();
   result_.reset();
   lexer_ = std::make_unique<TDVXLexer>(sql_, &params_);

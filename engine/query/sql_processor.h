@@ -13,13 +13,20 @@
 // it has none). An error of a
 // statement ends the run; statements already run stay done.
 //
+// A text of one INSERT ... VALUES statement is parsed once: after a run
+// without error its command is kept, and the next Execute of the same
+// text puts the parameters' new values into the command's constants and
+// runs it again (see Execute for when it parses afresh instead).
+//
 // Execute returns the cursor of the last statement that gave rows (null
 // when none did); it stays valid until the next Execute or the processor
 // goes.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/query/query_services.h"
 #include "engine/query/sql_record_events.h"
@@ -28,6 +35,7 @@
 namespace dvx {
 
 class TDVXAO;
+class TDVXExprNodeConst;
 class TDVXLexer;
 class TDVXLocalCursor;
 class TDVXQuerySessions;
@@ -72,6 +80,8 @@ class TDVXLocalSQLProcessor : public TDVXSQLProcessor {
 
   bool ReadOnlyResult() const { return readOnly_; }
   int64_t RowsAffected() const { return rowsAffected_; }
+  // Whether a command is kept for the next Execute of the same text.
+  bool KeepsCommand() const { return kept_.has_value(); }
 
   // Told of each statement after it ran, before the next one is parsed
   // (the command line prints each statement's rows there).
@@ -80,6 +90,27 @@ class TDVXLocalSQLProcessor : public TDVXSQLProcessor {
 
  private:
   std::unique_ptr<TDVXSQLCommand> Dispatch(TDVXLexer& lexer);
+  // Runs the kept command when the run may reuse it; false (and nothing
+  // done) when the text must be parsed afresh.
+  bool RunKept();
+  // The parameter tokens of the lexer's current statement.
+  size_t ParameterTokens();
+  void Keep(size_t parameterTokens);
+
+  // The command of the last run, kept for the next one (command_, over
+  // lexer_): what it was parsed from, and the constants that took a
+  // parameter with the type and nullness the parameter had then.
+  struct TKeptBinding {
+    TDVXExprNodeConst* constant;
+    uint8_t dataType;
+    bool null;
+  };
+  struct TKept {
+    std::string sql;
+    TDVXSQLSettings settings;
+    std::vector<TKeptBinding> bindings;
+  };
+  std::optional<TKept> kept_;
 
   TDVXQuerySessions& sessions_;
   TDVXSQLSettings settings_;

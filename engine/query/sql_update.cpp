@@ -12,6 +12,7 @@
 #include "engine/schema/field_def.h"
 #include "engine/sql/expression.h"
 #include "engine/sql/sql_errors.h"
+#include "engine/tables/cursor_change_walk.h"
 #include "engine/tables/local_cursor.h"
 #include "engine/tables/local_session.h"
 #include "engine/tables/table_operation.h"
@@ -78,6 +79,9 @@ void TDVXSQLTableChange::ChangeRecords(int32_t lockCode, int32_t unlockCode,
   prepare(writer);
   TDVXStatementTableLock lock(writer, lockCode, unlockCode);
   const std::vector<TDVXRecordID> ids = MatchingRecords(table, std::move(s.where));
+  // The changes take the table's lock and read bracket once, for all of
+  // them and the statement's commit, instead of once per record.
+  TDVXCursorChangeWalk changes(writer);
   TDVXOperationScope statement(session);
   statement.Touch(writer.Table());
   int32_t changed = 0;

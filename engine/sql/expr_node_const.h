@@ -1,6 +1,9 @@
 #pragma once
 // TDVXExprNodeConst: a constant (a literal of the SQL text, a parameter's
 // value, NULL, TRUE or FALSE). Its result is the constant itself.
+#include <string>
+#include <utility>
+
 #include "engine/sql/expr_node.h"
 
 namespace dvx {
@@ -19,6 +22,17 @@ class TDVXExprNodeConst : public TDVXExprNode {
   // constant to what it is compared with.
   TDVXVariant& MutableValue() { return result_; }
   bool IsStringConstant() const;
+
+  // The parameter whose value the constant took when it was parsed ("":
+  // a literal, or a parameter's value the parse looked into, which a new
+  // value may not simply replace). A prepared statement puts each new
+  // value of the parameter here instead of parsing its text again.
+  const std::string& Parameter() const { return parameter_; }
+  void SetParameter(std::string name) { parameter_ = std::move(name); }
+  void Rebind(const TDVXVariant& value) { result_.Assign(value, true); }
+
+ private:
+  std::string parameter_;
 };
 
 }  // namespace dvx

@@ -345,6 +345,9 @@ TDVXExprParser::TNode TDVXExprParser::ParseOperand() {
 bool TDVXExprParser::TakePartialMark(TDVXExprNode* node) const {
   auto* constant = dynamic_cast<TDVXExprNodeConst*>(node);
   if (!constant || !constant->IsStringConstant() || constant->Value().IsNull()) return false;
+  // What the mark leaves depends on the value itself, so a new value of
+  // the parameter must be parsed anew.
+  constant->SetParameter("");
   TDVXVariant& value = constant->MutableValue();
   if (IsWideType(value.DataType())) {
     std::u16string text = value.GetAsWideString();

@@ -136,6 +136,7 @@ TDVXExprParser::TNode TDVXExprParser::ParseDateFunction() {
   if (TNode part = ParseDatePart()) return part;
   if (Is(tkParameter) && token_.value && IsDateTimeType(token_.value->DataType()) && !token_.value->IsNull()) {
     auto node = std::make_unique<TDVXExprNodeConst>(*token_.value);
+    node->SetParameter(token_.text);
     Next();
     return node;
   }

@@ -220,8 +220,10 @@ TDVXExprParser::TNode TDVXExprParser::ParseNumberOrString() {
   } else {
     return nullptr;
   }
+  auto node = std::make_unique<TDVXExprNodeConst>(value);
+  if (Is(tkParameter)) node->SetParameter(token_.text);
   Next();
-  return std::make_unique<TDVXExprNodeConst>(value);
+  return node;
 }
 
 TDVXExprParser::TNode TDVXExprParser::ParseFieldReference() {
@@ -328,8 +330,10 @@ TDVXExprParser::TNode TDVXExprParser::ParseLogicalConstant() {
   } else {
     return nullptr;
   }
+  auto node = std::make_unique<TDVXExprNodeConst>(value);
+  if (Is(tkParameter)) node->SetParameter(token_.text);
   Next();
-  return std::make_unique<TDVXExprNodeConst>(value);
+  return node;
 }
 
 }  // namespace dvx

@@ -287,4 +287,23 @@ std::unique_ptr<TDVXExprNode> TDVXExpression::TakeTerm(TDVXExprNode* term) {
   return taken;
 }
 
+namespace {
+
+bool CollectParameterConstants(TDVXExprNode* node, std::vector<TDVXExprNodeConst*>& out) {
+  if (!node) return true;
+  const TDVXExprNodeKind kind = node->Kind();
+  if (kind == nkSubQuery || kind == nkSubQueryIn || kind == nkSubQueryExists) return false;
+  if (auto* constant = dynamic_cast<TDVXExprNodeConst*>(node); constant && !constant->Parameter().empty())
+    out.push_back(constant);
+  for (int i = 0; i < node->ChildCount(); ++i)
+    if (!CollectParameterConstants(node->Child(i), out)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TDVXExpression::ParameterConstants(std::vector<TDVXExprNodeConst*>& out) const {
+  return CollectParameterConstants(root_.get(), out);
+}
+
 }  // namespace dvx

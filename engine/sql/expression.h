@@ -36,6 +36,7 @@
 
 namespace dvx {
 
+class TDVXExprNodeConst;
 struct TDVXSelectListItem;
 
 // A field reference as written: "qualifier.name" or "name".
@@ -95,6 +96,10 @@ class TDVXExpression {
   std::unique_ptr<TDVXExprNode> ReleaseRoot() { return std::move(root_); }
   // Adds a term to the condition: the root becomes (or stays) an AND.
   void AndWith(std::unique_ptr<TDVXExprNode> term);
+  // Adds the constants of the tree that took a parameter's value as they
+  // were parsed (TDVXExprNodeConst::Parameter) to `out`; false when the
+  // tree holds a subquery, whose result is kept once it has run.
+  bool ParameterConstants(std::vector<TDVXExprNodeConst*>& out) const;
 
   // --- Evaluating ------------------------------------------------------------------------
   // The root's result; null without a root. A NULL result reads as LOGICAL

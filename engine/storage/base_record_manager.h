@@ -6,6 +6,7 @@
 // RecordID order, or by stepping from another record.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/platform/critical_section.h"
 #include "engine/core/stream.h"
@@ -28,6 +29,10 @@ struct TDVXGetRecordRequest {
   TDVXRecordID recordID = kNoRecordID;
   // Receives the record (RecordSize bytes).
   uint8_t* buffer = nullptr;
+  // The variable-size text fields to load, by field number (null: all);
+  // the others read as NULL. For a walk that tests records on some fields
+  // only; a record manager may load more.
+  const std::vector<bool>* loadTexts = nullptr;
   // Out, with grrError: what stood in the way when a page could not be read
   // or was not what the map says (the engine's message); empty when the
   // record is simply not there.

@@ -441,7 +441,8 @@ int TDVXDiskRecordManager::AdjacentUsedSlot(int32_t session, int32_t pageNo, int
   return -1;
 }
 
-void TDVXDiskRecordManager::LoadRecord(int32_t session, const TDVXRecordID& recordID, uint8_t* buffer) {
+void TDVXDiskRecordManager::LoadRecord(int32_t session, const TDVXRecordID& recordID, uint8_t* buffer,
+                                       const std::vector<bool>* loadTexts) {
   const TDVXFieldDefs& fields = Fields();
   try {
     ReadImage(session, recordID, image_.get());
@@ -458,6 +459,10 @@ void TDVXDiskRecordManager::LoadRecord(int32_t session, const TDVXRecordID& reco
       const TDVXRecordID reference = Reference(image_.get(), i);
       if (IsBlobType(f.BaseFieldType())) {
         TDVXBlobStorage::LoadBlobReference(reference, slot);
+        continue;
+      }
+      if (loadTexts && (static_cast<size_t>(i) >= loadTexts->size() || !(*loadTexts)[static_cast<size_t>(i)])) {
+        SetNull(true, i, buffer);
         continue;
       }
       try {
@@ -532,7 +537,7 @@ TDVXGetRecordResult TDVXDiskRecordManager::GetRecord(TDVXGetRecordRequest& reque
     }
     request.first = request.last = false;
     request.recordID = found;
-    LoadRecord(session, found, request.buffer);
+    LoadRecord(session, found, request.buffer, request.loadTexts);
     return grrDone;
   });
 }

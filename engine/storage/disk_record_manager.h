@@ -92,7 +92,8 @@ class TDVXDiskRecordManager : public TDVXBaseRecordManager {
   TDVXRecordID InsertLarge(int32_t session, const uint8_t* image);
   // The pages of a large record's chain, checked against the image size.
   std::vector<int32_t> LargeChain(int32_t session, int32_t firstPageNo, int32_t code);
-  void LoadRecord(int32_t session, const TDVXRecordID& recordID, uint8_t* buffer);
+  void LoadRecord(int32_t session, const TDVXRecordID& recordID, uint8_t* buffer,
+                  const std::vector<bool>* loadTexts = nullptr);
   bool Exists(int32_t session, const TDVXRecordID& recordID);
   // Used slots of a record page, lowest first.
   std::vector<int> UsedSlots(int32_t session, int32_t pageNo);

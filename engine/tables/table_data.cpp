@@ -188,7 +188,10 @@ class TDVXTableData::TChangeLock {
   // The operation reads and writes in one read bracket (page_manager.h,
   // invariant 6), opened once the lock RW keeps other programs away from
   // the table (inside a transaction: for the transaction's own view).
+  // Inside a change walk of the session (cursor_change_walk.h) the walk
+  // holds both for every change it wraps.
   TChangeLock(TDVXTableData& table, TDVXLocalSession& session) : table_(table), session_(session.SessionID()) {
+    if (table.ChangeWalkDepth() > 0 && table.ChangeWalkSession() == session_) return;
     if (!session.InTransaction()) {
       if (!table.LockTableRW(session_)) table.RaiseLockFailure(kErrLockTableInsert, false, tlmRW);
       held_ = true;

@@ -270,6 +270,18 @@ class TDVXTableData : public TDVXIndexTableAccess {
   }
   // --- end of read scopes ---
 
+  // --- change walks (cursor_change_walk.h) ---
+  // The session whose change walk is open on the table and how deep its
+  // walks nest; kNoTransaction when none. A change of that session inside
+  // it takes no table lock and no read bracket of its own.
+  int32_t ChangeWalkSession() const { return changeWalkSession_; }
+  int ChangeWalkDepth() const { return changeWalkDepth_; }
+  void SetChangeWalk(int32_t session, int depth) {
+    changeWalkSession_ = session;
+    changeWalkDepth_ = depth;
+  }
+  // --- end of change walks ---
+
   // --- change notices (table_change_notices.h, cursor_observer.h) ---
   // Under the table's lock, after a change took effect: the observers of
   // the other cursors (every cursor for a null source) hear of it when the
@@ -401,6 +413,8 @@ class TDVXTableData : public TDVXIndexTableAccess {
   uint64_t changeCount_ = 0;
   int32_t readScopeSession_ = kNoTransaction;
   int readScopeDepth_ = 0;
+  int32_t changeWalkSession_ = kNoTransaction;
+  int changeWalkDepth_ = 0;
 
  protected:
   bool hasBlobs_ = false;

@@ -9,6 +9,7 @@
 #include "engine/core/locale.h"
 #include "engine/schema/blob_slot.h"
 #include "engine/schema/record_buffer.h"
+#include "engine/sql/expr_node_field.h"
 #include "engine/sql/expression.h"
 #include "engine/values/field_types.h"
 #include "engine/tables/local_cursor.h"
@@ -45,6 +46,10 @@ class TScanRun {
 
  private:
   void Validate();
+  // The fields the scan's tests read, when nothing else looks at the
+  // visited records: a walk over the table then leaves the other text
+  // fields unread.
+  void TestedTexts();
   // The field number of each index column, for the NULL rule.
   std::vector<int> ColumnFields(const TDVXIndex& index) const;
   bool KeyHolds(const TDVXScanSearchCondition& condition, const uint8_t* record);
@@ -61,6 +66,8 @@ class TScanRun {
   TDVXScanSearchConditionArray& conditions_;
   std::vector<uint8_t> scratch_;
   TDVXIndex* cursorIndex_;
+  // The text fields the tests read (TestedTexts); empty: all of them.
+  std::vector<bool> testedTexts_;
   // Per condition: its index and the field numbers of its columns.
   std::vector<TDVXIndex*> indexes_;
   std::vector<std::vector<int>> columnFields_;
@@ -103,6 +110,38 @@ class TSharedTableLock {
   TDVXTableData& table_;
   int32_t session_;
 };
+
+namespace {
+
+// Adds the fields the tree reads; false for a field it reads by no number.
+bool CollectFields(TDVXExprNode* node, std::vector<bool>& fields) {
+  if (!node) return true;
+  if (auto* field = dynamic_cast<TDVXExprNodeField*>(node)) {
+    if (field->FieldNo() < 0 || static_cast<size_t>(field->FieldNo()) >= fields.size()) return false;
+    fields[static_cast<size_t>(field->FieldNo())] = true;
+  }
+  for (int i = 0; i < node->ChildCount(); ++i)
+    if (!CollectFields(node->Child(i), fields)) return false;
+  return true;
+}
+
+}  // namespace
+
+void TScanRun::TestedTexts() {
+  // The caller's own test may read any field.
+  if (options_.accept) return;
+  std::vector<bool> fields(static_cast<size_t>(table_.Fields().Count()), false);
+  if (expression_ && !CollectFields(expression_->Root(), fields)) return;
+  for (size_t i = 0; i < conditions_.size(); ++i) {
+    const TDVXScanSearchCondition& c = conditions_[i];
+    if (c.expression && !CollectFields(c.expression->Root(), fields)) return;
+    for (int f : columnFields_[i]) {
+      if (f < 0) return;
+      fields[static_cast<size_t>(f)] = true;
+    }
+  }
+  testedTexts_ = std::move(fields);
+}
 
 std::vector<int> TScanRun::ColumnFields(const TDVXIndex& index) const {
   std::vector<int> fields;
@@ -226,6 +265,7 @@ void TScanRun::WalkCursorOrder(bool backward, const TVisit& visit) {
   request.first = !backward;
   request.last = backward;
   request.buffer = scratch_.data();
+  if (!testedTexts_.empty()) request.loadTexts = &testedTexts_;
   for (;;) {
     const TDVXGetRecordResult result = table_.RecordManager().GetRecord(request);
     if (result == grrError) table_.CannotLoad(request.recordID, request.cause);
@@ -254,6 +294,7 @@ bool TScanRun::Run() {
     expression_->ExtractIndexConditions(table_.IndexManager().IndexDefs(), conditions_);
   }
   Validate();
+  TestedTexts();
   if (expression_ && expression_->IsNeverTrue()) return false;
   TExpressionBuffers buffers(expression_, conditions_, scratch_.data());
 

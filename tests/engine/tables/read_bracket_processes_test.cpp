@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/tables/cursor_change_walk.h"
 #include "engine/tables/cursor_walk.h"
 #include "tests/engine/tables/table_test_support.h"
 
@@ -236,6 +238,41 @@ TEST_F(ReadBracketProcessesTest, ACursorWalkOverSeveralReadsKeepsOtherProgramsCh
   std::vector<std::string> names;
   while (cursor.GetRecord(grmNext) == grrDone) names.push_back(reader.Name());
   EXPECT_EQ(names, (std::vector<std::string>{"n10", "twenty", "n30", "n40", "n50", "n60"}));
+}
+
+// The changes of a walk over several changes (a statement's records) are
+// made under one lock RW: the other program can neither change nor read
+// the table until the walk ends, and then finds every change it made.
+TEST_F(ReadBracketProcessesTest, AChangeWalkKeepsOtherProgramsOutUntilItEndsAndThenShowsThemItsChanges) {
+  TReader writer(file_);
+  TDVXLocalCursor& cursor = *writer.cursor;
+  {
+    TDVXCursorChangeWalk walk(cursor);
+    ASSERT_TRUE(Insert(cursor, 60, "n60").ok());
+    EXPECT_FALSE(OtherProgramRenames(10, "ten"));
+    cursor.First();
+    while (cursor.GetRecord(grmNext) == grrDone && writer.Code() != 20) {
+    }
+    ASSERT_EQ(writer.Code(), 20);
+    SetFieldData(kName, cursor.Fields(), "twenty", cursor.Record());
+    ASSERT_TRUE(cursor.UpdateRecord().ok());
+    EXPECT_FALSE(OtherProgramInserts(70, "n70"));
+    cursor.First();
+    while (cursor.GetRecord(grmNext) == grrDone && writer.Code() != 30) {
+    }
+    ASSERT_TRUE(cursor.DeleteRecord().ok());
+  }
+  // The other program finds the inserted record, and its own change waits
+  // no longer.
+  EXPECT_TRUE(OtherProgramRenames(60, "sixty"));
+  EXPECT_TRUE(OtherProgramInserts(70, "n70"));
+  EXPECT_FALSE(OtherProgramRenames(30, "thirty"));
+  cursor.First();
+  std::vector<std::string> names;
+  while (cursor.GetRecord(grmNext) == grrDone) names.push_back(writer.Name());
+  // In physical order, where a new record may take a deleted one's place.
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"n10", "n40", "n50", "n70", "sixty", "twenty"}));
 }
 
 }  // namespace

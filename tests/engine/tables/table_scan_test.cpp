@@ -269,5 +269,65 @@ TEST_F(TableScanTest, RandomQueriesFindWhatAPlainWalkFinds) {
   EXPECT_GT(nonEmpty, 100);
 }
 
+// A walk over the whole table reads only the text fields its condition
+// tests: the others may be left unread, never the ones it tests, whether
+// for their values or for NULL.
+class TableScanTextsTest : public TTableFixture {
+ protected:
+  enum { kTGrp, kTWord, kTNote, kTTail };
+  void SetUp() override {
+    CreateDatabase();
+    TDVXFieldDefs fields;
+    fields.Add("Grp", aftInteger);
+    fields.Add("Word", aftVarchar, 6);
+    fields.Add("Note", aftVarchar, 20);
+    fields.Add("Tail", aftVarchar, 10);
+    db_->CreateTable(*session_, "Texts", fields, TDVXIndexDefs(), TDVXConstraintDefs());
+    cursor_ = std::make_unique<TDVXLocalCursor>(*session_, "Texts");
+    cursor_->Open();
+    source_ = std::make_unique<TDVXTableRowSource>(cursor_->Fields(), cursor_->Record());
+    std::mt19937 random(3);
+    const char* words[] = {"", "a", "b", "cc"};
+    for (int i = 0; i < 300; ++i) {
+      cursor_->NewRecord();
+      SetInt(kTGrp, static_cast<int32_t>(random() % 7));
+      SetText(kTWord, words[random() % 4]);
+      SetText(kTNote, words[random() % 4]);
+      SetText(kTTail, words[random() % 4]);
+      ASSERT_THAT(cursor_->InsertRecord(), Succeeded());
+    }
+  }
+  std::vector<TDVXRecordID> Scanned(const std::string& text) {
+    TDVXExpression e;
+    e.ParseFilter(source_.get(), text, false, false);
+    TDVXRecordIDList list;
+    TDVXScanOptions options;
+    options.list = &list;
+    cursor_->Table().Scan(*cursor_, &e, options);
+    return std::vector<TDVXRecordID>(list.begin(), list.end());
+  }
+  std::vector<TDVXRecordID> Walked(const std::string& text) {
+    TDVXExpression e;
+    e.ParseFilter(source_.get(), text, false, false);
+    std::vector<TDVXRecordID> ids;
+    for (const TDVXRecordID& id : Walk()) {
+      Seek(id);
+      if (e.IsTrue()) ids.push_back(id);
+    }
+    return ids;
+  }
+  std::unique_ptr<TDVXTableRowSource> source_;
+};
+
+TEST_F(TableScanTextsTest, ConditionsOnSomeTextFieldsFindWhatAWalkOverWholeRecordsFinds) {
+  for (const char* condition :
+       {"Grp > 3", "Note IS NULL", "Grp < 2 AND Note IS NULL", "Word = 'b' OR Tail = 'cc'",
+        "NOT (Tail IS NULL) AND Grp = 1", "Note = 'a' AND Word <> Tail", "UPPER(Note) = 'CC'"}) {
+    const std::vector<TDVXRecordID> expected = Walked(condition);
+    EXPECT_FALSE(expected.empty()) << condition;
+    EXPECT_EQ(Scanned(condition), expected) << condition;
+  }
+}
+
 }  // namespace
 }  // namespace dvx::test
