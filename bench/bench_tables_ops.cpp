@@ -13,7 +13,8 @@
 //    primary index.
 // The table has six fields, a primary key on Id and a secondary index on
 // Code. SQLite's primary key is its INTEGER PRIMARY KEY (the row ID), its
-// natural form. Each benchmark runs both sides on fresh files per
+// natural form. Both sides cache the same 2000 KiB of pages (SQLite's
+// default cache). Each benchmark runs both sides on fresh files per
 // iteration. The counters give each side's operations per second of wall
 // time (syncs are most of an autocommit) and of processor time (the
 // machine is shared, so this is the figure to compare where syncs are few),
@@ -37,6 +38,8 @@ using namespace dvxbench;
 constexpr int kBulkRecords = 100000;
 constexpr int kAutocommitRecords = 1000;
 constexpr int kKeyedChanges = 10000;
+// SQLite's default page cache, given to the engine as well.
+constexpr size_t kCacheBytes = 2000 * 1024;
 
 // The six fields of a record, derived from its key.
 struct TRow {
@@ -59,6 +62,7 @@ class TDvxSide {
   enum { kId, kCode, kName, kAmount, kStock, kNote };
 
   TDvxSide() : file_(TempName("bench_tables_ops", "dvx.dvx")) {
+    file_.Database().PageManager().SetCacheCapacity(kCacheBytes / kPageSize);
     TDVXFieldDefs fields;
     fields.Add("Id", aftInteger);
     fields.Add("Code", aftInteger);
