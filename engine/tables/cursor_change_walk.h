@@ -21,70 +21,17 @@
 // Walks of one session on one table nest; a change through another session
 // inside a walk takes its own lock (and is refused while the walk holds
 // RW). Keep a walk as short as the loop it wraps.
-#include <cstdint>
-
-#include "engine/core/exception.h"
 #include "engine/tables/local_cursor.h"
 #include "engine/tables/local_session.h"
-#include "engine/tables/table_change_notices.h"
-#include "engine/tables/table_data.h"
-#include "engine/tables/table_data_errors.h"
+#include "engine/tables/table_lock_scope.h"
 
 namespace dvx {
 
-class TDVXCursorChangeWalk {
+class TDVXCursorChangeWalk : public TDVXTableLockScope {
  public:
   explicit TDVXCursorChangeWalk(TDVXLocalCursor& cursor)
-      : notices_(), guard_(cursor.Table().Lock()), table_(cursor.Table()), session_(cursor.SessionID()) {
-    if (table_.ChangeWalkDepth() > 0 && table_.ChangeWalkSession() == session_) {
-      nested_ = true;
-      table_.SetChangeWalk(session_, table_.ChangeWalkDepth() + 1);
-      return;
-    }
-    if (cursor.Session().InTransaction()) return;
-    if (!table_.LockTableRW(session_)) table_.RaiseLockFailure(kErrLockTableInsert, false, tlmRW);
-    try {
-      table_.IndexPageManager().BeginBracket(session_);
-    } catch (...) {
-      table_.UnlockTableRW(session_);
-      throw;
-    }
-    try {
-      table_.ReloadState(session_);
-    } catch (...) {
-      table_.IndexPageManager().EndBracket(session_);
-      table_.UnlockTableRW(session_);
-      throw;
-    }
-    active_ = true;
-    outerSession_ = table_.ChangeWalkSession();
-    outerDepth_ = table_.ChangeWalkDepth();
-    table_.SetChangeWalk(session_, 1);
-  }
-  ~TDVXCursorChangeWalk() {
-    if (nested_) {
-      table_.SetChangeWalk(session_, table_.ChangeWalkDepth() - 1);
-      return;
-    }
-    if (!active_) return;
-    table_.SetChangeWalk(outerSession_, outerDepth_);
-    table_.IndexPageManager().EndBracket(session_);
-    table_.UnlockTableRW(session_);
-  }
-  TDVXCursorChangeWalk(const TDVXCursorChangeWalk&) = delete;
-  TDVXCursorChangeWalk& operator=(const TDVXCursorChangeWalk&) = delete;
-
- private:
-  // First member, so it ends after the locks.
-  TDVXChangeNotices::TScope notices_;
-  TDVXLockGuard guard_;
-  TDVXTableData& table_;
-  int32_t session_;
-  bool nested_ = false;
-  bool active_ = false;
-  // The walk of another session this one interrupted (restored at its end).
-  int32_t outerSession_ = kNoTransaction;
-  int outerDepth_ = 0;
+      : TDVXTableLockScope(cursor.Table(), cursor.SessionID(), cursor.Table().ChangeWalks(), tlmRW,
+                           !cursor.Session().InTransaction()) {}
 };
 
 }  // namespace dvx

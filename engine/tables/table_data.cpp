@@ -191,7 +191,7 @@ class TDVXTableData::TChangeLock {
   // Inside a change walk of the session (cursor_change_walk.h) the walk
   // holds both for every change it wraps.
   TChangeLock(TDVXTableData& table, TDVXLocalSession& session) : table_(table), session_(session.SessionID()) {
-    if (table.ChangeWalkDepth() > 0 && table.ChangeWalkSession() == session_) return;
+    if (table.ChangeWalks().HeldBy(session_)) return;
     if (!session.InTransaction()) {
       if (!table.LockTableRW(session_)) table.RaiseLockFailure(kErrLockTableInsert, false, tlmRW);
       held_ = true;

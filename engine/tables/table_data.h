@@ -259,28 +259,19 @@ class TDVXTableData : public TDVXIndexTableAccess {
   void NoteChange() { ++changeCount_; }
   // --- end of change counter ---
 
-  // --- read scopes (table_read_scope.h) ---
-  // The session whose outermost read scope is open on the table (under the
-  // table's lock) and how deep its scopes nest; kNoTransaction when none.
-  int32_t ReadScopeSession() const { return readScopeSession_; }
-  int ReadScopeDepth() const { return readScopeDepth_; }
-  void SetReadScope(int32_t session, int depth) {
-    readScopeSession_ = session;
-    readScopeDepth_ = depth;
-  }
-  // --- end of read scopes ---
-
-  // --- change walks (cursor_change_walk.h) ---
-  // The session whose change walk is open on the table and how deep its
-  // walks nest; kNoTransaction when none. A change of that session inside
-  // it takes no table lock and no read bracket of its own.
-  int32_t ChangeWalkSession() const { return changeWalkSession_; }
-  int ChangeWalkDepth() const { return changeWalkDepth_; }
-  void SetChangeWalk(int32_t session, int depth) {
-    changeWalkSession_ = session;
-    changeWalkDepth_ = depth;
-  }
-  // --- end of change walks ---
+  // --- read scopes and change walks (table_lock_scope.h) ---
+  // The session whose outermost scope of each kind is open on the table
+  // (under the table's lock) and how deep its scopes nest; kNoTransaction
+  // when none. A read or change of that session inside its scope takes no
+  // table lock and no read bracket of its own.
+  struct TScopeNest {
+    int32_t session = kNoTransaction;
+    int depth = 0;
+    bool HeldBy(int32_t s) const { return depth > 0 && session == s; }
+  };
+  TScopeNest& ReadScopes() { return readScopes_; }
+  TScopeNest& ChangeWalks() { return changeWalks_; }
+  // --- end of read scopes and change walks ---
 
   // --- change notices (table_change_notices.h, cursor_observer.h) ---
   // Under the table's lock, after a change took effect: the observers of
@@ -411,10 +402,8 @@ class TDVXTableData : public TDVXIndexTableAccess {
   std::vector<TDVXLocalCursor*> cursors_;
   int32_t activeTransaction_ = kNoTransaction;
   uint64_t changeCount_ = 0;
-  int32_t readScopeSession_ = kNoTransaction;
-  int readScopeDepth_ = 0;
-  int32_t changeWalkSession_ = kNoTransaction;
-  int changeWalkDepth_ = 0;
+  TScopeNest readScopes_;
+  TScopeNest changeWalks_;
 
  protected:
   bool hasBlobs_ = false;
